@@ -1,0 +1,67 @@
+// Test support: temporary BBS trees, running the built programs, and
+// byte-exact comparisons with a readable hex dump of the difference.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace bbstest {
+
+namespace fs = std::filesystem;
+
+// A fresh directory under the system's temporary directory, removed (with
+// everything in it, write bits restored) when the object goes.
+struct TempDir {
+  fs::path path;
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  fs::path operator/(const fs::path& p) const { return path / p; }
+};
+
+// Writes bytes to a file, creating the directories on the way.
+void writeFile(const fs::path& file, std::string_view bytes);
+std::string readFile(const fs::path& file);
+
+// Little-endian helpers for building binary records.
+void putWord(std::string& record, std::size_t offset, std::uint16_t value);
+void putBytes(std::string& record, std::size_t offset, std::string_view bytes);
+
+struct RunOptions {
+  fs::path workingDirectory;           // empty: the current one
+  std::string standardInput;           // fed to the program, then closed
+  bool inheritInput = false;           // true: no pipe, the test's own stdin (ignored input)
+  std::vector<std::string> extraEnvironment;  // "NAME=value"
+  std::vector<std::string> removeEnvironment; // names to drop
+};
+
+struct RunResult {
+  int exitCode = -1;   // -1 when killed by a signal
+  int signal = 0;
+  std::string output;  // everything written to standard output
+  std::string errors;  // everything written to standard error
+};
+
+RunResult runProgram(const std::string& program, const std::vector<std::string>& arguments,
+                     const RunOptions& options = {});
+
+// Every file under a directory with its bytes, for "nothing else changed".
+std::map<std::string, std::string> snapshot(const fs::path& directory);
+
+// "" when equal, else a hex dump of both around the first difference.
+std::string hexDiff(std::string_view expected, std::string_view actual);
+
+}  // namespace bbstest
+
+#define EXPECT_BYTES(expected, actual)                                   \
+  do {                                                                   \
+    std::string bbstest_diff_ = ::bbstest::hexDiff((expected), (actual)); \
+    EXPECT_TRUE(bbstest_diff_.empty()) << bbstest_diff_;                 \
+  } while (0)
