@@ -45,6 +45,9 @@ struct ReadAhead {
   std::uint8_t data[size];
 };
 
+// Prepares the host for the layer (run once by startRuntime).
+void dosStartHost();
+
 std::uint16_t dosOpen(const char* dosName, OpenMode mode, HostFile& file);
 std::uint16_t dosErase(const char* dosName);
 
@@ -71,8 +74,8 @@ std::uint16_t dosClose(HostFile& file);
 
 // Calls visit for every entry name of a directory (in host spelling, without
 // "." and ".."); one pass over the directory. visit returns false to stop.
-std::uint16_t dosListDirectory(const char* dosDirectory, bool (*visit)(void* context, const char* name),
-                               void* context);
+std::uint16_t dosListDirectory(const char* dosDirectory,
+                               bool (*visit)(void* context, const char* name), void* context);
 
 // Maps a host error number (errno, or GetLastError on Windows) onto DOS's.
 std::uint16_t dosErrorFromHost(int hostError);

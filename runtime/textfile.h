@@ -64,13 +64,10 @@ void readCharArray(TextFile& file, char* array, int maximum, Site site = Site::c
 std::int32_t readInteger(TextFile& file, Site site = Site::current());
 bool atEnd(TextFile& file, Site site = Site::current());
 
-void writeString(TextFile& file, std::string_view text, int width = 0,
-                 Site site = Site::current());
+void writeString(TextFile& file, std::string_view text, int width = 0, Site site = Site::current());
 void writeChar(TextFile& file, char c, int width = 0, Site site = Site::current());
-void writeInteger(TextFile& file, std::int32_t value, int width = 0,
-                  Site site = Site::current());
-void writeFixed(TextFile& file, double value, int width, int decimals,
-                Site site = Site::current());
+void writeInteger(TextFile& file, std::int32_t value, int width = 0, Site site = Site::current());
+void writeFixed(TextFile& file, double value, int width, int decimals, Site site = Site::current());
 void writeLineEnd(TextFile& file, Site site = Site::current());
 
 void close(TextFile& file, Site site = Site::current());
@@ -97,7 +94,7 @@ void erase(TextFile& file);
 }  // namespace unchecked
 
 // The fixed-point text of writeFixed, without alignment; returns its length.
-// text needs room for 64 characters.
+// text needs room for 352 characters (the widest double, 11 decimals).
 int formatFixed(double value, int decimals, char* text);
 
 }  // namespace rt

@@ -1,0 +1,48 @@
+// DOS name handling: pure functions, the same on every host.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace rt {
+
+inline constexpr std::size_t hostPathMax = 4096;
+inline constexpr std::size_t maxComponents = 64;
+
+struct NameComponent {
+  const char* text;
+  std::size_t length;
+};
+
+// A DOS name taken apart: "C:\MWORK\FAREA.DAT" has drive 'C', is absolute,
+// and has the components MWORK and FAREA.DAT. Both "\" and "/" separate;
+// empty components (doubled separators) are dropped.
+struct ParsedName {
+  char drive = 0;  // upper-case letter, 0 for none
+  bool absolute = false;
+  std::size_t count = 0;
+  NameComponent components[maxComponents];
+};
+
+// false when the name has more components than fit.
+bool parseDosName(const char* name, ParsedName& parsed);
+
+enum class NameCase : std::uint8_t { asIs, lower, upper };
+
+// The case in which new names are created on the host: DOS_NAME_CASE.
+NameCase newNameCase();
+NameCase parseNameCase(const char* setting);
+
+bool sameNameIgnoringCase(const char* a, std::size_t aLength, const char* b, std::size_t bLength);
+
+// Spells a new name in the given case into out; returns its length.
+std::size_t spellNewName(const char* text, std::size_t length, NameCase nameCase, char* out,
+                         std::size_t outSize);
+
+// Append to a zero-terminated host path of at most hostPathMax bytes;
+// return 0, or -1 when it would not fit.
+int appendText(char* path, std::size_t& length, const char* text);
+// Appends "/" (unless path is empty or ends in one) and the component.
+int appendComponent(char* path, std::size_t& length, const char* text, std::size_t textLength);
+
+}  // namespace rt
