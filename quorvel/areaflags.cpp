@@ -1,0 +1,73 @@
+#include "areaflags.h"
+
+#include <cstdint>
+
+#include "dropfile.h"
+#include "failure.h"
+#include "recordfile.h"
+#include "runstate.h"
+
+namespace quorvel {
+
+namespace {
+
+constexpr std::uint16_t conferenceRecordSize = 256;
+constexpr std::uint16_t areaRecordSize = 1280;
+constexpr std::int16_t wordsPerConference = 5;
+
+// Counts whole records up to the limit; one more stops the run (201) before
+// the count could pass what the flag table and the user records allow.
+std::int16_t countRecords(rt::ShortString name, std::uint16_t recordSize, int limit) {
+  rt::RecordFile file;
+  rt::assign(file, name.view());
+  rt::openRecords(file, recordSize);
+  std::uint8_t scratch[areaRecordSize];
+  std::int16_t count = 0;
+  while (!rt::atEnd(file)) {
+    if (count == limit) rt::RunError(rt::err::rangeError);
+    rt::readRecord(file, scratch);
+    ++count;
+  }
+  rt::close(file);
+  return count;
+}
+
+std::uint16_t readWord(rt::RecordFile& file) {
+  std::uint8_t bytes[2];
+  rt::readRecord(file, bytes);
+  return static_cast<std::uint16_t>(bytes[0] | bytes[1] << 8);
+}
+
+}  // namespace
+
+std::int16_t countConferences(rt::ShortString homeDirectory) {
+  return countRecords(rt::concat(homeDirectory.view(), "MWORK\\MCONF.DAT"), conferenceRecordSize,
+                      maxConferences);
+}
+
+std::int16_t countFileAreas(rt::ShortString homeDirectory) {
+  return countRecords(rt::concat(homeDirectory.view(), "MWORK\\FAREA.DAT"), areaRecordSize,
+                      maxAreas);
+}
+
+AccessFlags readAreaFlags(std::int16_t conferenceCount, std::int16_t areaCount) {
+  // Both counts are at most 999, so a user record has at most 11,988 bytes.
+  std::int16_t userRecordSize = static_cast<std::int16_t>(10 * conferenceCount + 2 * areaCount);
+  std::int16_t userIndex = readUserIndex(runState.dropDirectory);
+
+  rt::RecordFile users;
+  rt::assign(users, rt::concat(runState.homeDirectory.view(), "MWORK\\USERS.SUP").view());
+  rt::openRecords(users, 2);
+  rt::seekRecord(users, std::int32_t{userRecordSize / 2} * userIndex);
+  // The conference groups are read, not skipped: a record cut short among
+  // them is a read failure like any other.
+  for (std::int16_t c = 1; c <= conferenceCount; ++c) {
+    for (std::int16_t w = 1; w <= wordsPerConference; ++w) readWord(users);
+  }
+  AccessFlags flags;
+  for (std::int16_t a = 1; a <= areaCount; ++a) flags.areaFlags[a] = readWord(users) == 1;
+  rt::close(users);
+  return flags;
+}
+
+}  // namespace quorvel

@@ -1,0 +1,35 @@
+// The BBS's conference, file-area and user-supplement files under MWORK.
+#pragma once
+
+#include <cstdint>
+
+#include "shortstring.h"
+
+namespace quorvel {
+
+// The flag table has room for 999 file areas; the user supplement file is laid
+// out for at most 999 conferences.
+inline constexpr int maxAreas = 999;
+inline constexpr int maxConferences = 999;
+
+// The caller's flags for file areas 1 to 999 (entry 0 is not used).
+struct AccessFlags {
+  bool areaFlags[maxAreas + 1] = {};
+};
+
+// Whether the caller is flagged for an area; areas outside the table are not.
+inline bool isFlagged(const AccessFlags& flags, std::int32_t area) {
+  return area >= 1 && area <= maxAreas && flags.areaFlags[area];
+}
+
+// Counts the records of MWORK\MCONF.DAT; more than 999 stop the run (201).
+std::int16_t countConferences(rt::ShortString homeDirectory);
+
+// Counts the records of MWORK\FAREA.DAT; more than 999 stop the run (201).
+std::int16_t countFileAreas(rt::ShortString homeDirectory);
+
+// Reads the caller's area flags from MWORK\USERS.SUP, at the place that the
+// user number in the drop file gives.
+AccessFlags readAreaFlags(std::int16_t conferenceCount, std::int16_t areaCount);
+
+}  // namespace quorvel

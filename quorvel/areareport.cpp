@@ -1,0 +1,176 @@
+#include "areareport.h"
+
+#include <cstdint>
+#include <limits>
+#include <string_view>
+
+#include "failure.h"
+#include "recordfile.h"
+#include "runstate.h"
+#include "textfile.h"
+
+namespace quorvel {
+
+namespace {
+
+// One record of MWORK\FAREA.DAT, with the fields the report uses.
+struct FileAreaRecord {
+  static constexpr std::uint16_t size = 1280;
+  std::int16_t minSecurity;  // offset 0
+  std::uint16_t accessMode;  // offset 4: 1 means the caller's flag alone decides
+  char description[41];      // offset 6: the first 40 bytes are shown
+  char listPath[81];         // offset 209: ends at its first zero byte
+};
+
+// Bytes per megabyte as the BBS counts them.
+constexpr double megabyte = 1048560.0;
+
+// The fixed texts of the display file; "\xCD" is the rule character.
+constexpr std::string_view headerLine1 =
+    "@X0E         AREA                 DESCRIPTION                 FILES    MEG  ";
+constexpr std::string_view headerLine2 =
+    "@X07         \xCD\xCD\xCD\xCD  "
+    "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD"
+    "\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD"
+    "\xCD  \xCD\xCD\xCD\xCD\xCD  \xCD\xCD\xCD\xCD\xCD\xCD\xCD";
+constexpr std::string_view ruleLine =
+    "@X07                                                          "
+    "@X07\xCD\xCD\xCD\xCD\xCD  \xCD\xCD\xCD\xCD\xCD\xCD\xCD";
+constexpr std::string_view totalsCaption =
+    "@X07                                                 TOTALS:  @X05";
+constexpr std::string_view fileEnd = "@X0F@X0F";
+static_assert(headerLine1.size() == 76 && headerLine2.size() == 76);
+static_assert(ruleLine.size() == 80 && totalsCaption.size() == 66);
+
+std::int16_t wordAt(const std::uint8_t* bytes) {
+  return static_cast<std::int16_t>(bytes[0] | bytes[1] << 8);
+}
+
+void readAreaRecord(rt::RecordFile& areas, FileAreaRecord& area) {
+  std::uint8_t bytes[FileAreaRecord::size];
+  rt::readRecord(areas, bytes);
+  area.minSecurity = wordAt(bytes + 0);
+  area.accessMode = static_cast<std::uint16_t>(wordAt(bytes + 4));
+  for (int i = 0; i < 41; ++i) area.description[i] = static_cast<char>(bytes[6 + i]);
+  for (int i = 0; i < 81; ++i) area.listPath[i] = static_cast<char>(bytes[209 + i]);
+}
+
+bool isSeen(const FileAreaRecord& area, std::int32_t areaNumber, const AccessFlags& flags,
+            std::int16_t securityLevel) {
+  if (area.accessMode == 1) return isFlagged(flags, areaNumber);
+  return securityLevel >= area.minSecurity;
+}
+
+// The list path: the bytes before the first zero. A field without one keeps
+// all 81 bytes, of which assign binds the first 79 as it does for any path.
+std::string_view listPathOf(const FileAreaRecord& area) {
+  std::size_t length = 0;
+  while (length < sizeof area.listPath && area.listPath[length] != 0) ++length;
+  return {area.listPath, length};
+}
+
+// Adds without wrapping: a count beyond 32 bits stops the run (215).
+std::int32_t addCount(std::int32_t total, std::int32_t more, rt::Site site = rt::Site::current()) {
+  if (more > 0 && total > std::numeric_limits<std::int32_t>::max() - more) {
+    rt::RunError(rt::err::arithmeticOverflow, site);
+  }
+  return total + more;
+}
+
+struct ListCount {
+  std::int32_t fileCount = 0;  // wider than the 4-wide column: a long list never wraps
+  double listBytes = 0;
+};
+
+// Counts the entries of an area's file list and sums their sizes. An entry is
+// every line that does not start with a blank: its first 14 characters are
+// the name column, read as characters, so a line end among them counts as
+// two of them. A list that cannot be opened counts nothing; so does an empty
+// path, which would otherwise mean standard input.
+ListCount countList(std::string_view path) {
+  ListCount count;
+  if (path.empty()) return count;
+  rt::TextFile list;
+  rt::assign(list, path);
+  rt::unchecked::openRead(list);
+  rt::unchecked::close(list);
+  if (rt::ioResult() != 0) return count;
+
+  rt::openRead(list);
+  while (!rt::atEnd(list)) {
+    if (rt::readChar(list) == ' ') {
+      rt::skipLine(list);
+      continue;
+    }
+    count.fileCount = addCount(count.fileCount, 1);
+    for (int i = 2; i <= 14; ++i) rt::readChar(list);
+    count.listBytes += rt::readInteger(list);
+    rt::skipLine(list);
+  }
+  rt::close(list);
+  return count;
+}
+
+struct Totals {
+  std::int32_t files = 0;
+  double megabytes = 0;  // the rows' values added unrounded
+};
+
+void writeAreaRow(rt::TextFile& display, std::int32_t areaNumber, const FileAreaRecord& area,
+                  Totals& totals) {
+  rt::writeString(display, "@X0F");
+  rt::writeInteger(display, areaNumber, 12);
+  rt::writeString(display, "   @X0B");
+  // A zero byte shows as a blank and does not end the description.
+  for (int i = 0; i < 40; ++i) {
+    rt::writeChar(display, area.description[i] == 0 ? ' ' : area.description[i]);
+  }
+  rt::writeString(display, "   ");
+  ListCount count = countList(listPathOf(area));
+  double areaMegabytes = count.listBytes / megabyte;
+  rt::writeString(display, "@X0D");
+  rt::writeInteger(display, count.fileCount, 4);
+  rt::writeString(display, "    ");
+  rt::writeFixed(display, areaMegabytes, 5, 1);
+  rt::writeLineEnd(display);
+  totals.files = addCount(totals.files, count.fileCount);
+  totals.megabytes += areaMegabytes;
+}
+
+}  // namespace
+
+void writeAreaReport(AccessFlags accessFlags, std::int16_t securityLevel) {
+  rt::TextFile& display = runState.displayFile;
+  Totals totals;
+  rt::RecordFile areas;
+  rt::assign(areas, rt::concat(runState.homeDirectory.view(), "mwork\\farea.dat").view());
+  rt::openRecords(areas, FileAreaRecord::size);
+
+  rt::writeString(display, headerLine1);
+  rt::writeLineEnd(display);
+  rt::writeString(display, headerLine2);
+  rt::writeLineEnd(display);
+  // Tested before every record, so that a BBS without file areas gets a
+  // report without rows instead of a read failure.
+  std::int32_t areaNumber = 0;
+  while (!rt::atEnd(areas)) {
+    FileAreaRecord area;
+    ++areaNumber;
+    readAreaRecord(areas, area);
+    if (isSeen(area, areaNumber, accessFlags, securityLevel)) {
+      writeAreaRow(display, areaNumber, area, totals);
+    }
+  }
+  rt::writeString(display, ruleLine);
+  rt::writeLineEnd(display);
+  rt::writeString(display, totalsCaption);
+  rt::writeInteger(display, totals.files, 4);
+  rt::writeString(display, "    ");
+  rt::writeFixed(display, totals.megabytes, 5, 1);
+  rt::writeString(display, fileEnd);
+
+  rt::close(areas);
+  rt::close(display);
+}
+
+}  // namespace quorvel

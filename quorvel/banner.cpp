@@ -1,0 +1,79 @@
+#include "banner.h"
+
+#include <iterator>
+#include <string_view>
+
+#include "console.h"
+#include "failure.h"
+#include "textfile.h"
+
+namespace quorvel {
+
+namespace {
+
+constexpr int lightMagenta = 13;
+constexpr int white = 15;
+
+constexpr std::string_view usageLines[] = {
+    "usage: quorvel [control-file]",
+    "",
+    "Builds DISPLAY\\DIRSALL.BBS, the colour list of the file areas that the",
+    "caller on line may see, with their file counts and sizes in megabytes.",
+    "",
+    "control-file  four lines: the directory of VARNIK.SYS and SYSDAT2.DAT",
+    "              (ending in a backslash, or empty for the current one), two",
+    "              lines that are not used, and the text that starts the",
+    "              display file. Without it the lines come from standard input.",
+    "",
+    "Files: SYSDAT2.DAT gives the BBS home directory; under it quorvel reads",
+    "MWORK\\MCONF.DAT, MWORK\\FAREA.DAT, MWORK\\USERS.SUP and the areas' file",
+    "lists, and writes DISPLAY\\DIRSALL.BBS. DOS names are matched in any case;",
+    "a drive letter X: is the host directory in DOS_DRIVE_X, a name without one",
+    "is taken from the current directory.",
+    "",
+    "Exit codes: 0 done; 9 VARNIK.SYS was not found; 255 interrupted; any other",
+    "code is the number in the run-time error report.",
+};
+
+void writeLines(const std::string_view* lines, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    rt::writeString(rt::standardOutput, lines[i]);
+    rt::writeLineEnd(rt::standardOutput);
+  }
+}
+
+}  // namespace
+
+void writeBanner() {
+  rt::clearScreen();
+  rt::setTextColor(lightMagenta);
+  rt::writeString(rt::standardOutput, "QUORVEL v1.0 b1");
+  rt::gotoXY(30, 1);
+  rt::setTextColor(white);
+  rt::writeString(rt::standardOutput, "          3/15/95");
+  rt::writeLineEnd(rt::standardOutput);
+  rt::setTextColor(lightMagenta);
+  rt::writeString(rt::standardOutput, "Vellacourt Software");
+  rt::gotoXY(30, 2);
+  rt::setTextColor(white);
+  rt::writeString(rt::standardOutput, "   (555) 017-2290");
+  rt::writeLineEnd(rt::standardOutput);
+  rt::writeLineEnd(rt::standardOutput);
+}
+
+void answerInfoRequest() {
+  if (rt::programArgument(2).length != 0) return;
+  rt::ShortString first = rt::programArgument(1);
+  std::string_view argument = first.view();
+  if (argument == "--help") {
+    writeLines(usageLines, std::size(usageLines));
+  } else if (argument == "--version") {
+    constexpr std::string_view version[] = {"quorvel 1.0"};
+    writeLines(version, 1);
+  } else {
+    return;
+  }
+  rt::halt(0);
+}
+
+}  // namespace quorvel

@@ -1,0 +1,17 @@
+#include "controlfile.h"
+
+#include "failure.h"
+#include "runstate.h"
+#include "textfile.h"
+
+namespace quorvel {
+
+void openControlFile() {
+  rt::assign(runState.controlFile, rt::programArgument(1).view());
+  rt::openRead(runState.controlFile);
+  runState.dropDirectory = rt::readLine(runState.controlFile, 255);
+  runState.controlLine2 = rt::readLine(runState.controlFile, 255);
+  runState.controlLine3 = rt::readLine(runState.controlFile, 255);
+}
+
+}  // namespace quorvel

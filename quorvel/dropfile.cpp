@@ -1,0 +1,52 @@
+#include "dropfile.h"
+
+#include "failure.h"
+
+namespace quorvel {
+
+namespace {
+
+// Narrows a number read from the drop file; one outside the range stops the
+// run (201) rather than wrapping.
+std::int16_t narrowed(std::int32_t value, std::int32_t lowest,
+                      rt::Site site = rt::Site::current()) {
+  if (value < lowest || value > 32767) rt::RunError(rt::err::rangeError, site);
+  return static_cast<std::int16_t>(value);
+}
+
+}  // namespace
+
+void openDropFile(rt::ShortString dropDirectory, rt::TextFile& file) {
+  rt::assign(file, rt::concat(dropDirectory.view(), "VARNIK.SYS").view());
+  rt::unchecked::openRead(file);
+  rt::unchecked::close(file);
+  if (rt::ioResult() != 0) {
+    rt::writeString(rt::standardOutput, "ERROR:  VARNIK.SYS was not found.");
+    rt::writeLineEnd(rt::standardOutput);
+    rt::halt(9);
+  }
+  rt::openRead(file);
+}
+
+// A drop file without a number gives user number 0, whose index -1 would
+// place the caller before the start of MWORK\USERS.SUP.
+std::int16_t readUserIndex(rt::ShortString dropDirectory) {
+  rt::TextFile drop;
+  openDropFile(dropDirectory, drop);
+  std::int32_t userNumber = rt::readInteger(drop);
+  rt::skipLine(drop);
+  rt::close(drop);
+  return static_cast<std::int16_t>(narrowed(userNumber, 1) - 1);
+}
+
+std::int16_t readSecurityLevel(rt::ShortString dropDirectory) {
+  rt::TextFile drop;
+  openDropFile(dropDirectory, drop);
+  for (int line = 1; line <= 3; ++line) rt::skipLine(drop);
+  std::int32_t level = rt::readInteger(drop);
+  rt::skipLine(drop);
+  rt::close(drop);
+  return narrowed(level, -32768);
+}
+
+}  // namespace quorvel

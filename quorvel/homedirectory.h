@@ -1,0 +1,10 @@
+// The BBS home directory, record 0 of SYSDAT2.DAT.
+#pragma once
+
+#include "shortstring.h"
+
+namespace quorvel {
+
+rt::ShortString readHomeDirectory(rt::ShortString dropDirectory);
+
+}  // namespace quorvel
