@@ -1,0 +1,422 @@
+// The console: the PC colour text screen, drawn on a terminal with ANSI
+// control sequences, or laid out as plain text on a file or a pipe.
+#include "console.h"
+
+#include <atomic>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+
+#include "failure.h"
+#include "textfile.h"
+
+namespace rt {
+
+std::uint8_t textAttribute = 7;
+
+namespace {
+
+// Host side: posix/console.inc, windows/console.inc.
+bool hostIsTerminal();
+bool hostScreenSize(int& columns, int& rows);
+bool hostEchoesInterrupt();
+std::uint16_t hostWrite(const std::uint8_t* data, std::uint32_t count);
+void hostWriteFromSignal(const char* data, std::uint32_t count);
+
+constexpr char bell = 7, backspace = 8, lineFeed = 10, carriageReturn = 13;
+constexpr int plainColumns = 80, plainRows = 25;
+
+struct Screen {
+  bool terminal = false;
+  bool colours = false;  // false under NO_COLOR
+  int columns = plainColumns;
+  int rows = plainRows;
+  int x = 1;  // the console's cursor, 1-based
+  int y = 1;
+  int shownAttribute = -1;  // what the terminal draws in; -1: nothing set yet
+  // Plain form: the row under the cursor, written out when the cursor leaves it.
+  char row[plainColumns];
+  int rowLength = 0;
+};
+
+Screen screen;
+
+// Bytes on their way to the host, sent in blocks; the first failure sticks.
+struct Output {
+  std::uint8_t data[512];
+  std::uint32_t length = 0;
+  std::uint16_t error = 0;
+};
+
+void flush(Output& out) {
+  if (out.length > 0 && out.error == 0) out.error = hostWrite(out.data, out.length);
+  out.length = 0;
+}
+
+void put(Output& out, const char* text, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    if (out.length == sizeof out.data) flush(out);
+    out.data[out.length++] = static_cast<std::uint8_t>(text[i]);
+  }
+}
+
+void put(Output& out, const char* text) {
+  put(out, text, std::strlen(text));
+}
+
+// Decimal digits of a small non-negative number; returns the count.
+int decimal(int n, char* text) {
+  char digits[8];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n > 0 && count < 8);
+  for (int i = 0; i < count; ++i) text[i] = digits[count - 1 - i];
+  return count;
+}
+
+// --- Terminal form ---
+
+// PC colour order (blue is 1, red is 4) to ANSI order (red is 1, blue is 4).
+constexpr char ansiColour[8] = {'0', '4', '2', '6', '1', '5', '3', '7'};
+
+// SGR for an attribute: bright colours as 90-97, blink as 5.
+int attributeSequence(std::uint8_t attribute, char* text) {
+  int n = 0;
+  auto add = [&](const char* s) {
+    while (*s != '\0') text[n++] = *s++;
+  };
+  int fg = attribute & 0x0F, bg = (attribute >> 4) & 0x07;
+  add("\x1b[0;");
+  if ((attribute & 0x80) != 0) add("5;");
+  text[n++] = fg < 8 ? '3' : '9';
+  text[n++] = ansiColour[fg & 7];
+  text[n++] = ';';
+  text[n++] = '4';
+  text[n++] = ansiColour[bg];
+  text[n++] = 'm';
+  return n;
+}
+
+// Everything painted from here on (text, cleared and scrolled-in cells) is
+// in textAttribute; the terminal fills erased cells in its current background.
+void useAttribute(Output& out) {
+  if (!screen.colours || screen.shownAttribute == textAttribute) return;
+  char text[16];
+  put(out, text, static_cast<std::size_t>(attributeSequence(textAttribute, text)));
+  screen.shownAttribute = textAttribute;
+}
+
+void moveTo(Output& out, int x, int y) {
+  char text[16] = "\x1b[";
+  int n = 2;
+  n += decimal(y, text + n);
+  text[n++] = ';';
+  n += decimal(x, text + n);
+  text[n++] = 'H';
+  put(out, text, static_cast<std::size_t>(n));
+}
+
+void moveToColumn(Output& out, int x) {
+  char text[16] = "\x1b[";
+  int n = 2;
+  n += decimal(x, text + n);
+  text[n++] = 'G';
+  put(out, text, static_cast<std::size_t>(n));
+}
+
+// Code page 437 glyphs for the bytes that are not ASCII text: the control
+// characters (a PC screen shows them as symbols) and 127 to 255. Sent as
+// UTF-8, so that no byte of the text acts as a control on the terminal and
+// every character takes one cell.
+constexpr char16_t glyphLow[32] = {0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
+                                   0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,
+                                   0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,
+                                   0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC};
+constexpr char16_t glyphHigh[129] = {
+    0x2302,  // 127
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8, 0x00EF,
+    0x00EE, 0x00EC, 0x00C4, 0x00C5, 0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,
+    0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192, 0x00E1, 0x00ED, 0x00F3, 0x00FA,
+    0x00F1, 0x00D1, 0x00AA, 0x00BA, 0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,
+    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556, 0x2555, 0x2563, 0x2551, 0x2557,
+    0x255D, 0x255C, 0x255B, 0x2510, 0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,
+    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567, 0x2568, 0x2564, 0x2565, 0x2559,
+    0x2558, 0x2552, 0x2553, 0x256B, 0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,
+    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4, 0x03A6, 0x0398, 0x03A9, 0x03B4,
+    0x221E, 0x03C6, 0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
+    0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0};
+
+void putGlyph(Output& out, std::uint8_t c) {
+  if (c >= 32 && c < 127) {
+    char ascii = static_cast<char>(c);
+    put(out, &ascii, 1);
+    return;
+  }
+  char16_t u = c < 32 ? glyphLow[c] : glyphHigh[c - 127];
+  char text[3];
+  std::size_t n;
+  if (u < 0x80) {
+    text[0] = static_cast<char>(u);
+    n = 1;
+  } else if (u < 0x800) {
+    text[0] = static_cast<char>(0xC0 | (u >> 6));
+    text[1] = static_cast<char>(0x80 | (u & 0x3F));
+    n = 2;
+  } else {
+    text[0] = static_cast<char>(0xE0 | (u >> 12));
+    text[1] = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+    text[2] = static_cast<char>(0x80 | (u & 0x3F));
+    n = 3;
+  }
+  put(out, text, n);
+}
+
+void nextRow() {
+  if (screen.y < screen.rows) ++screen.y;
+}
+
+// The terminal sees only moves it makes the same way as the PC: after the
+// last column the cursor goes on at once (no pending wrap), and a lone LF
+// keeps its column even where the tty turns LF into CR LF.
+void showOnTerminal(Output& out, std::uint8_t c) {
+  switch (c) {
+    case bell:
+      put(out, "\a");
+      return;
+    case backspace:
+      if (screen.x > 1) {
+        put(out, "\b");
+        --screen.x;
+      }
+      return;
+    case lineFeed:
+      useAttribute(out);
+      put(out, "\n");
+      if (screen.x > 1) moveToColumn(out, screen.x);
+      nextRow();
+      return;
+    case carriageReturn:
+      put(out, "\r");
+      screen.x = 1;
+      return;
+    default:
+      useAttribute(out);
+      putGlyph(out, c);
+      if (++screen.x > screen.columns) {
+        put(out, "\r\n");
+        screen.x = 1;
+        nextRow();
+      }
+  }
+}
+
+// --- Plain form ---
+//
+// The text comes out as the screen would show it, row by row, with CR LF
+// after each row the cursor leaves: a write after a backward move (CR, BS,
+// gotoXY on the same row) overwrites the row, a forward move leaves blanks.
+// A file cannot go back up: gotoXY to an earlier row ends the row written so
+// far and goes on on a new line as that row. BEL shows nothing.
+
+void clearRow() {
+  std::memset(screen.row, ' ', sizeof screen.row);
+  screen.rowLength = 0;
+}
+
+void endRow(Output& out) {
+  put(out, screen.row, static_cast<std::size_t>(screen.rowLength));
+  put(out, "\r\n");
+  clearRow();
+}
+
+void showPlain(Output& out, std::uint8_t c) {
+  switch (c) {
+    case bell:
+      return;
+    case backspace:
+      if (screen.x > 1) --screen.x;
+      return;
+    case lineFeed:
+      endRow(out);
+      nextRow();
+      return;
+    case carriageReturn:
+      screen.x = 1;
+      return;
+    default:
+      screen.row[screen.x - 1] = static_cast<char>(c);
+      if (screen.x > screen.rowLength) screen.rowLength = screen.x;
+      if (++screen.x > screen.columns) {
+        endRow(out);
+        screen.x = 1;
+        nextRow();
+      }
+  }
+}
+
+void gotoPlain(Output& out, int x, int y) {
+  if (y > screen.y) {
+    endRow(out);
+    for (int skipped = screen.y + 1; skipped < y; ++skipped) put(out, "\r\n");
+  } else if (y < screen.y && screen.rowLength > 0) {
+    endRow(out);
+  }
+  screen.x = x;
+  screen.y = y;
+}
+
+// --- Break ---
+//
+// The interrupt handler may only write prepared bytes: "^C" and a line end
+// in textAttribute, then the terminal's own attributes again. Two buffers,
+// so that the handler never sees one half rebuilt.
+
+struct InterruptText {
+  char text[2][48];
+  volatile std::sig_atomic_t length[2] = {0, 0};
+  volatile std::sig_atomic_t current = 0;
+  int builtFor = -1;
+  bool echoed = false;  // the terminal itself shows "^C" for the key
+};
+
+InterruptText interrupt;
+
+void prepareInterruptText() {
+  if (!screen.terminal || interrupt.builtFor == textAttribute) return;
+  int next = 1 - interrupt.current;
+  char* text = interrupt.text[next];
+  int n = 0;
+  if (screen.colours) n += attributeSequence(textAttribute, text);
+  // With ECHOCTL the tty has already echoed "^C" at the key press (in the
+  // attribute the terminal draws in); writing it again would show it twice.
+  if (!interrupt.echoed) {
+    text[n++] = '^';
+    text[n++] = 'C';
+  }
+  text[n++] = '\r';
+  text[n++] = '\n';
+  if (screen.colours) {
+    std::memcpy(text + n, "\x1b[0m", 4);
+    n += 4;
+  }
+  interrupt.length[next] = n;
+  std::atomic_signal_fence(std::memory_order_release);
+  interrupt.current = next;
+  interrupt.builtFor = textAttribute;
+}
+
+void onInterrupt() {
+  int which = interrupt.current;
+  std::atomic_signal_fence(std::memory_order_acquire);
+  if (interrupt.length[which] > 0) {
+    hostWriteFromSignal(interrupt.text[which], static_cast<std::uint32_t>(interrupt.length[which]));
+  }
+}
+
+// --- Start and end ---
+
+// The screen keeps what was written; only the terminal's attributes are put
+// back for the shell, and the plain form's last row is written out.
+void onExit() {
+  Output out;
+  if (screen.terminal) {
+    if (screen.shownAttribute >= 0) put(out, "\x1b[0m");
+  } else if (screen.rowLength > 0) {
+    put(out, screen.row, static_cast<std::size_t>(screen.rowLength));
+    clearRow();
+  }
+  flush(out);
+}
+
+std::uint16_t showText(TextFile&, const std::uint8_t* data, std::uint32_t count) {
+  Output out;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    if (screen.terminal) {
+      showOnTerminal(out, data[i]);
+    } else {
+      showPlain(out, data[i]);
+    }
+  }
+  flush(out);
+  prepareInterruptText();
+  return out.error;
+}
+
+bool environmentSet(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && value[0] != '\0';
+}
+
+}  // namespace
+
+void startConsole() {
+  screen = Screen{};
+  clearRow();
+  textAttribute = 7;
+  // A dumb terminal takes no control sequences: it gets the plain form.
+  const char* term = std::getenv("TERM");
+  screen.terminal = hostIsTerminal() && !(term != nullptr && std::strcmp(term, "dumb") == 0);
+  if (screen.terminal) {
+    // NO_COLOR counts when it is set and not empty.
+    screen.colours = !environmentSet("NO_COLOR");
+    int columns = 0, rows = 0;
+    if (hostScreenSize(columns, rows) && columns > 0 && rows > 0) {
+      screen.columns = columns;
+      screen.rows = rows;
+    }
+    // The terminal cannot tell where its cursor is. Programs start in column
+    // 1; the row matters to nothing that is sent, since LF scrolls there too.
+    interrupt.echoed = hostEchoesInterrupt();
+  }
+  interrupt.builtFor = -1;
+  prepareInterruptText();
+  standardOutput.handOver = showText;
+  standardOutput.passOn = true;
+  setExitHook(onExit);
+  setInterruptHook(onInterrupt);
+}
+
+void clearScreen() {
+  Output out;
+  if (screen.terminal) {
+    useAttribute(out);
+    put(out, "\x1b[2J\x1b[H");
+  } else if (screen.rowLength > 0) {
+    endRow(out);
+  }
+  screen.x = 1;
+  screen.y = 1;
+  flush(out);
+  prepareInterruptText();
+}
+
+void setTextColor(int color) {
+  auto c = static_cast<std::uint8_t>(color);
+  if (c > 15) c = static_cast<std::uint8_t>(c % 16 + 128);
+  textAttribute = static_cast<std::uint8_t>((textAttribute & 0x70) | (c & 0x8F));
+  prepareInterruptText();
+}
+
+void gotoXY(int x, int y) {
+  if (x < 1 || x > screen.columns || y < 1 || y > screen.rows) return;
+  Output out;
+  if (screen.terminal) {
+    moveTo(out, x, y);
+    screen.x = x;
+    screen.y = y;
+  } else {
+    gotoPlain(out, x, y);
+  }
+  flush(out);
+  prepareInterruptText();
+}
+
+}  // namespace rt
+
+#if defined(_WIN32)
+#include "windows/console.inc"
+#else
+#include "posix/console.inc"
+#endif
