@@ -104,7 +104,8 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
     dup2(out[1], 1);
     dup2(errs[1], 2);
     for (int fd : {in[0], in[1], out[0], out[1], errs[0], errs[1]}) ::close(fd);
-    if (!options.workingDirectory.empty() && chdir(options.workingDirectory.c_str()) != 0) _exit(127);
+    if (!options.workingDirectory.empty() && chdir(options.workingDirectory.c_str()) != 0)
+      _exit(127);
     execve(program.c_str(), argv.data(), env.data());
     _exit(127);
   }
@@ -137,7 +138,8 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
       if (result.errors.size() == before) errOpen = false;
     }
     if (inFd >= 0 && fds[2].revents != 0) {
-      ssize_t n = write(inFd, options.standardInput.data() + fed, options.standardInput.size() - fed);
+      ssize_t n =
+          write(inFd, options.standardInput.data() + fed, options.standardInput.size() - fed);
       if (n > 0) fed += static_cast<std::size_t>(n);
       if (n < 0 || fed == options.standardInput.size()) {
         ::close(inFd);
@@ -201,7 +203,8 @@ std::string hexDiff(std::string_view expected, std::string_view actual) {
   from = from >= 32 ? from - 32 : 0;
   for (auto [label, bytes] : {std::pair{"expected", expected}, std::pair{"actual", actual}}) {
     s << label << ":\n";
-    for (std::size_t at = from; at < bytes.size() && at < from + 96; at += 16) dumpRow(s, bytes, at);
+    for (std::size_t at = from; at < bytes.size() && at < from + 96; at += 16)
+      dumpRow(s, bytes, at);
   }
   return s.str();
 }

@@ -35,15 +35,15 @@ void putWord(std::string& record, std::size_t offset, std::uint16_t value);
 void putBytes(std::string& record, std::size_t offset, std::string_view bytes);
 
 struct RunOptions {
-  fs::path workingDirectory;           // empty: the current one
-  std::string standardInput;           // fed to the program, then closed
-  bool inheritInput = false;           // true: no pipe, the test's own stdin (ignored input)
+  fs::path workingDirectory;                  // empty: the current one
+  std::string standardInput;                  // fed to the program, then closed
+  bool inheritInput = false;                  // true: no pipe, the test's own stdin (ignored input)
   std::vector<std::string> extraEnvironment;  // "NAME=value"
-  std::vector<std::string> removeEnvironment; // names to drop
+  std::vector<std::string> removeEnvironment;  // names to drop
 };
 
 struct RunResult {
-  int exitCode = -1;   // -1 when killed by a signal
+  int exitCode = -1;  // -1 when killed by a signal
   int signal = 0;
   std::string output;  // everything written to standard output
   std::string errors;  // everything written to standard error
@@ -60,8 +60,8 @@ std::string hexDiff(std::string_view expected, std::string_view actual);
 
 }  // namespace bbstest
 
-#define EXPECT_BYTES(expected, actual)                                   \
-  do {                                                                   \
+#define EXPECT_BYTES(expected, actual)                                    \
+  do {                                                                    \
     std::string bbstest_diff_ = ::bbstest::hexDiff((expected), (actual)); \
-    EXPECT_TRUE(bbstest_diff_.empty()) << bbstest_diff_;                 \
+    EXPECT_TRUE(bbstest_diff_.empty()) << bbstest_diff_;                  \
   } while (0)

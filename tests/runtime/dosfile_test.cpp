@@ -1,0 +1,232 @@
+// The DOS file layer: separators, drive letters, case-insensitive names,
+// the 79-character cut, and DOS error numbers from the host.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "bbstest.h"
+#include "dosname.h"
+#include "recordfile.h"
+#include "textfile.h"
+
+namespace {
+
+using bbstest::TempDir;
+namespace fs = std::filesystem;
+
+// The code an unchecked open for reading leaves, 0 when it opened.
+std::uint16_t openCode(const std::string& name) {
+  rt::pendingError = 0;
+  rt::TextFile f;
+  rt::assign(f, name);
+  rt::unchecked::openRead(f);
+  std::uint16_t code = rt::ioResult();
+  if (code == 0) rt::unchecked::close(f);
+  return code;
+}
+
+std::string readAll(const std::string& name) {
+  rt::pendingError = 0;
+  rt::TextFile f;
+  rt::assign(f, name);
+  rt::openRead(f);
+  std::string text(rt::readLine(f, 255).view());
+  rt::close(f);
+  return text;
+}
+
+void createWith(const std::string& name, const std::string& text) {
+  rt::pendingError = 0;
+  rt::TextFile f;
+  rt::assign(f, name);
+  rt::create(f);
+  rt::writeString(f, text);
+  rt::close(f);
+}
+
+std::vector<std::string> entries(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(DosName, ParsesDrivesSeparatorsAndEmptyComponents) {
+  rt::ParsedName p;
+  ASSERT_TRUE(rt::parseDosName("c:\\MWORK//FAREA.DAT", p));
+  EXPECT_EQ(p.drive, 'C');
+  EXPECT_TRUE(p.absolute);
+  ASSERT_EQ(p.count, 2u);
+  EXPECT_EQ(std::string(p.components[1].text, p.components[1].length), "FAREA.DAT");
+  ASSERT_TRUE(rt::parseDosName("NET\\5.MSG", p));
+  EXPECT_EQ(p.drive, 0);
+  EXPECT_FALSE(p.absolute);
+  EXPECT_EQ(p.count, 2u);
+  EXPECT_EQ(rt::parseNameCase("LOWER"), rt::NameCase::lower);
+  EXPECT_EQ(rt::parseNameCase("upper"), rt::NameCase::upper);
+  EXPECT_EQ(rt::parseNameCase(nullptr), rt::NameCase::asIs);
+  EXPECT_EQ(rt::parseNameCase("odd"), rt::NameCase::asIs);
+}
+
+class DosLayer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    saved_ = fs::current_path();
+    fs::current_path(dir_.path);
+  }
+  void TearDown() override {
+    fs::current_path(saved_);
+    unsetenv("DOS_DRIVE_Q");
+    unsetenv("DOS_NAME_CASE");
+  }
+  TempDir dir_;
+  fs::path saved_;
+};
+
+TEST_F(DosLayer, BothSeparatorsAndAnyCaseFindTheFile) {
+  bbstest::writeFile(dir_ / "MWORK" / "FAREA.DAT", "x");
+  EXPECT_EQ(openCode("MWORK\\FAREA.DAT"), 0);
+  EXPECT_EQ(openCode("mwork/farea.dat"), 0);
+  EXPECT_EQ(openCode("Mwork\\Farea.Dat"), 0);
+  EXPECT_EQ(openCode((dir_.path / "mwork" / "farea.dat").string()), 0);  // from the host root
+}
+
+TEST_F(DosLayer, MissingFileIs2AndMissingDirectoryIs3) {
+  fs::create_directory(dir_ / "MWORK");
+  EXPECT_EQ(openCode("MWORK\\NOPE.DAT"), 2);
+  EXPECT_EQ(openCode("NODIR\\NOPE.DAT"), 3);
+  bbstest::writeFile(dir_ / "FILE", "x");
+  EXPECT_EQ(openCode("FILE\\NOPE.DAT"), 3);
+}
+
+TEST_F(DosLayer, CreateReusesAnExistingEntryInAnyCase) {
+  bbstest::writeFile(dir_ / "DISPLAY" / "dirsall.bbs", "old contents");
+  createWith("display\\DIRSALL.BBS", "new");
+  EXPECT_EQ(entries(dir_ / "DISPLAY"), std::vector<std::string>{"dirsall.bbs"});
+  EXPECT_EQ(bbstest::readFile(dir_ / "DISPLAY" / "dirsall.bbs"), "new");
+}
+
+TEST_F(DosLayer, NewNamesFollowTheNameCaseSetting) {
+  createWith("Asis.Txt", "a");
+  setenv("DOS_NAME_CASE", "lower", 1);
+  createWith("LOWER.MSG", "b");
+  setenv("DOS_NAME_CASE", "upper", 1);
+  createWith("upper.msg", "c");
+  createWith("asis.txt", "d");  // exists: reused whatever the setting
+  EXPECT_EQ(entries(dir_.path), (std::vector<std::string>{"Asis.Txt", "UPPER.MSG", "lower.msg"}));
+  EXPECT_EQ(readAll("ASIS.TXT"), "d");
+}
+
+TEST_F(DosLayer, DriveLettersMapThroughTheEnvironment) {
+  bbstest::writeFile(dir_ / "bbs" / "SYSDAT2.DAT", "home");
+  EXPECT_EQ(openCode("Q:\\SYSDAT2.DAT"), 3);  // unmapped drive
+  setenv("DOS_DRIVE_Q", (dir_ / "bbs").c_str(), 1);
+  EXPECT_EQ(readAll("q:\\sysdat2.dat"), "home");
+  EXPECT_EQ(readAll("Q:SYSDAT2.DAT"), "home");
+}
+
+TEST_F(DosLayer, AssignKeeps79Characters) {
+  std::string name = std::string(75, 'a') + ".TXT";  // 79 characters
+  createWith(name + "IGNORED", "cut");
+  EXPECT_EQ(entries(dir_.path), std::vector<std::string>{name});
+  rt::TextFile f;
+  rt::assign(f, std::string(100, 'n'));
+  EXPECT_EQ(std::strlen(f.name), 79u);
+  rt::assign(f, std::string("AB\0CD", 5));
+  EXPECT_STREQ(f.name, "AB");
+}
+
+TEST_F(DosLayer, DirectoryOpenedAsFileIs5) {
+  fs::create_directory(dir_ / "VARNIK.SYS");
+  EXPECT_EQ(openCode("VARNIK.SYS"), 5);
+  rt::TextFile f;
+  rt::assign(f, "varnik.sys");
+  rt::unchecked::create(f);
+  EXPECT_EQ(rt::ioResult(), 5);
+}
+
+TEST_F(DosLayer, ReadOnlyFileIs5ForWritingEvenAsRoot) {
+  bbstest::writeFile(dir_ / "USERS.SUP", "ab");
+  chmod((dir_ / "USERS.SUP").c_str(), 0444);
+  EXPECT_EQ(openCode("users.sup"), 0);  // reading is allowed
+  rt::pendingError = 0;
+  rt::RecordFile r;
+  rt::assign(r, "USERS.SUP");
+  rt::unchecked::openRecords(r, 2);
+  EXPECT_EQ(rt::ioResult(), 5);
+  rt::TextFile f;
+  rt::assign(f, "USERS.SUP");
+  rt::unchecked::create(f);
+  EXPECT_EQ(rt::ioResult(), 5);
+  rt::unchecked::openAppend(f);
+  EXPECT_EQ(rt::ioResult(), 5);
+  rt::unchecked::erase(f);
+  EXPECT_EQ(rt::ioResult(), 5);
+  EXPECT_EQ(bbstest::readFile(dir_ / "USERS.SUP"), "ab");
+}
+
+TEST_F(DosLayer, EraseFindsAnyCaseAndMissingIs2) {
+  bbstest::writeFile(dir_ / "temp.tmp", "x");
+  rt::pendingError = 0;
+  rt::TextFile f;
+  rt::assign(f, "TEMP.TMP");
+  rt::erase(f);
+  EXPECT_FALSE(fs::exists(dir_ / "temp.tmp"));
+  rt::unchecked::erase(f);
+  EXPECT_EQ(rt::ioResult(), 2);
+}
+
+TEST_F(DosLayer, ProbeOfMissingFileReturns103) {
+  rt::pendingError = 0;
+  rt::TextFile f;
+  rt::assign(f, "MISSING.TXT");
+  rt::unchecked::openRead(f);
+  rt::unchecked::close(f);
+  EXPECT_EQ(rt::ioResult(), 103);
+  bbstest::writeFile(dir_ / "THERE.TXT", "");
+  rt::assign(f, "there.txt");
+  rt::unchecked::openRead(f);
+  rt::unchecked::close(f);
+  EXPECT_EQ(rt::ioResult(), 0);
+  rt::unchecked::close(f);  // a second close
+  EXPECT_EQ(rt::ioResult(), 103);
+}
+
+TEST_F(DosLayer, ListDirectoryVisitsEveryEntryOnce) {
+  for (const char* n : {"1.MSG", "2.msg", "notes"}) bbstest::writeFile(dir_ / "NET" / n, "");
+  std::vector<std::string> seen;
+  auto visit = [](void* context, const char* name) {
+    static_cast<std::vector<std::string>*>(context)->push_back(name);
+    return true;
+  };
+  EXPECT_EQ(rt::dosListDirectory("net", visit, &seen), 0);
+  std::sort(seen.begin(), seen.end());
+  EXPECT_EQ(seen, (std::vector<std::string>{"1.MSG", "2.msg", "notes"}));
+  EXPECT_EQ(rt::dosListDirectory("NONE", visit, &seen), 3);
+}
+
+TEST_F(DosLayer, TooManyOpenFilesIs4) {
+  bbstest::writeFile(dir_ / "A.TXT", "");
+  std::vector<int> held;
+  int fd;
+  while ((fd = open("/dev/null", O_RDONLY)) >= 0) held.push_back(fd);
+  std::uint16_t code = openCode("A.TXT");
+  for (int h : held) ::close(h);
+  EXPECT_EQ(code, 4);
+}
+
+TEST(DosErrors, HostErrorsMapOntoDosNumbers) {
+  EXPECT_EQ(rt::dosErrorFromHost(ENOENT), 2);
+  EXPECT_EQ(rt::dosErrorFromHost(ENOTDIR), 3);
+  EXPECT_EQ(rt::dosErrorFromHost(EMFILE), 4);
+  EXPECT_EQ(rt::dosErrorFromHost(EACCES), 5);
+  EXPECT_EQ(rt::dosErrorFromHost(EDQUOT), 101);
+  EXPECT_GE(rt::dosErrorFromHost(EIO), 150);
+  EXPECT_GE(rt::dosErrorFromHost(EROFS), 150);
+}
+
+}  // namespace

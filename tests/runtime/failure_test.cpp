@@ -1,0 +1,87 @@
+// The run-time error report, exit codes, the command line, the standard
+// streams and the user interrupt, seen from outside the process.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <regex>
+#include <string>
+#include <thread>
+
+#include "bbstest.h"
+
+namespace {
+
+using bbstest::runProgram;
+
+const std::regex reportPattern("Runtime error (\\d{3}) at ([0-9A-F]{4}):([0-9A-F]{4})\\.\r\n");
+
+TEST(RunError, MissingFileReports002WithExitCode2) {
+  bbstest::TempDir dir;
+  auto r = runProgram(RUNTIME_CHILD_EXE, {"missing"}, {.workingDirectory = dir.path});
+  EXPECT_EQ(r.exitCode, 2);
+  std::smatch m;
+  ASSERT_TRUE(std::regex_match(r.output, m, reportPattern)) << r.output;
+  EXPECT_EQ(m[1], "002");
+  EXPECT_EQ(r.errors, "");
+}
+
+TEST(RunError, BadNumberReports106AndNamesTheCallSite) {
+  bbstest::TempDir dir;
+  bbstest::writeFile(dir / "N.TXT", "12a\r\n");
+  auto r = runProgram(RUNTIME_CHILD_EXE, {"badnumber", "N.TXT"}, {.workingDirectory = dir.path});
+  EXPECT_EQ(r.exitCode, 106);
+  std::smatch m;
+  ASSERT_TRUE(std::regex_match(r.output, m, reportPattern)) << r.output;
+  EXPECT_EQ(m[1], "106");
+  EXPECT_EQ(m[2], "0000");  // the test program has no module number
+  EXPECT_NE(m[3], "0000");  // but the line of the failing call
+}
+
+TEST(RunError, BufferedOutputComesBeforeTheReport) {
+  auto r = runProgram(RUNTIME_CHILD_EXE, {"fail"});
+  EXPECT_EQ(r.exitCode, 201);
+  ASSERT_GT(r.output.size(), 6u);
+  EXPECT_EQ(r.output.substr(0, 6), "before");
+  EXPECT_TRUE(std::regex_match(r.output.substr(6), reportPattern)) << r.output;
+}
+
+TEST(Runtime, StandardInputStaysOpenAfterClose) {
+  auto r = runProgram(RUNTIME_CHILD_EXE, {"echo"}, {.standardInput = "first\r\nsecond\r\n"});
+  EXPECT_EQ(r.exitCode, 0);
+  // The first file's buffer took the whole (short) input, as DOS's did.
+  EXPECT_EQ(r.output, "first\r\n\r\n");
+}
+
+TEST(Runtime, ArgumentsAreBlankSeparatedRuns) {
+  auto r = runProgram(RUNTIME_CHILD_EXE, {"args", "a b", "\tc", ""});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.output, "[args][a][b][c]");
+}
+
+TEST(Runtime, InterruptEndsWith255AndNoReport) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(fds[1], 1);
+    ::close(fds[0]);
+    execl(RUNTIME_CHILD_EXE, RUNTIME_CHILD_EXE, "interrupt", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  ::close(fds[1]);
+  char buf[64];
+  ssize_t n = read(fds[0], buf, sizeof buf);  // "waiting": the handler is in place
+  ASSERT_GT(n, 0);
+  kill(pid, SIGINT);
+  std::string rest;
+  while ((n = read(fds[0], buf, sizeof buf)) > 0) rest.append(buf, static_cast<std::size_t>(n));
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ::close(fds[0]);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 255);
+  EXPECT_EQ(rest, "");
+}
+
+}  // namespace

@@ -1,0 +1,71 @@
+// A small program on the runtime, started by the runtime tests to see the
+// report, the exit code and the standard streams from outside.
+#include <cstring>
+#include <thread>
+
+#include "textfile.h"
+
+namespace {
+
+void missingFile() {
+  rt::TextFile f;
+  rt::assign(f, "NO_SUCH.TXT");
+  rt::openRead(f);
+}
+
+void badNumber() {
+  rt::TextFile f;
+  rt::assign(f, rt::programArgument(2).view());
+  rt::openRead(f);
+  rt::readInteger(f);
+}
+
+// Copies standard input to standard output line by line, twice opened.
+void echoInput() {
+  rt::TextFile in;
+  rt::assign(in, "");
+  rt::openRead(in);
+  rt::ShortString first = rt::readLine(in, 255);
+  rt::close(in);
+  rt::openRead(in);
+  rt::ShortString second = rt::readLine(in, 255);
+  rt::writeString(rt::standardOutput, first.view());
+  rt::writeLineEnd(rt::standardOutput);
+  rt::writeString(rt::standardOutput, second.view());
+  rt::writeLineEnd(rt::standardOutput);
+}
+
+// Buffered standard output must come out before the report.
+void writeThenFail() {
+  rt::writeString(rt::standardOutput, "before");
+  rt::RunError(201);
+}
+
+void arguments() {
+  for (int n = 1; n <= 4; ++n) {
+    rt::writeString(rt::standardOutput, "[");
+    rt::writeString(rt::standardOutput, rt::programArgument(n).view());
+    rt::writeString(rt::standardOutput, "]");
+  }
+}
+
+void waitForInterrupt() {
+  rt::writeString(rt::standardOutput, "waiting");
+  rt::writeLineEnd(rt::standardOutput);
+  rt::close(rt::standardOutput);
+  std::this_thread::sleep_for(std::chrono::seconds(20));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  rt::startRuntime(argc, argv);
+  rt::ShortString which = rt::programArgument(1);
+  if (which.view() == "missing") missingFile();
+  if (which.view() == "badnumber") badNumber();
+  if (which.view() == "echo") echoInput();
+  if (which.view() == "fail") writeThenFail();
+  if (which.view() == "args") arguments();
+  if (which.view() == "interrupt") waitForInterrupt();
+  rt::halt(0);
+}

@@ -1,0 +1,164 @@
+// Reading text files: line ends, character 26, the physical end, long lines.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "bbstest.h"
+#include "textfile.h"
+
+namespace {
+
+using bbstest::TempDir;
+
+// Shows a text with its control characters spelled out.
+std::string show(std::string_view text) {
+  std::string s;
+  for (unsigned char c : text) {
+    if (c == 13)
+      s += "<CR>";
+    else if (c == 10)
+      s += "<LF>";
+    else if (c == 26)
+      s += "<26>";
+    else if (c < 32)
+      s += "<" + std::to_string(c) + ">";
+    else
+      s += static_cast<char>(c);
+  }
+  return s;
+}
+
+// Runs a script of reads: L readLine(255), l readLine(5), R readString(255),
+// C readChar, E atEnd, I readInteger, S skipLine. Each gives one result.
+std::vector<std::string> runScript(const std::string& content, const std::string& script) {
+  TempDir dir;
+  bbstest::writeFile(dir / "IN.TXT", content);
+  rt::pendingError = 0;
+  rt::TextFile f;
+  rt::assign(f, (dir / "IN.TXT").string());
+  rt::unchecked::openRead(f);
+  std::vector<std::string> out;
+  for (char op : script) {
+    switch (op) {
+      case 'L':
+        out.push_back(show(rt::unchecked::readLine(f, 255).view()));
+        break;
+      case 'l':
+        out.push_back(show(rt::unchecked::readLine(f, 5).view()));
+        break;
+      case 'R':
+        out.push_back(show(rt::unchecked::readString(f, 255).view()));
+        break;
+      case 'C':
+        out.push_back(show(std::string(1, rt::unchecked::readChar(f))));
+        break;
+      case 'E':
+        out.push_back(rt::unchecked::atEnd(f) ? "end" : "more");
+        break;
+      case 'I':
+        out.push_back(std::to_string(rt::unchecked::readInteger(f)));
+        break;
+      case 'S':
+        rt::unchecked::skipLine(f);
+        out.push_back("-");
+        break;
+    }
+    if (rt::pendingError != 0) out.back() += "!" + std::to_string(rt::ioResult());
+  }
+  rt::unchecked::close(f);
+  return out;
+}
+
+struct ReadCase {
+  const char* name;
+  std::string content;
+  std::string script;
+  std::vector<std::string> expected;
+};
+
+class TextRead : public ::testing::TestWithParam<ReadCase> {};
+
+TEST_P(TextRead, Script) {
+  const ReadCase& c = GetParam();
+  EXPECT_EQ(runScript(c.content, c.script), c.expected);
+}
+
+const std::string line300 = std::string(300, 'x');
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TextRead,
+    ::testing::Values(
+        ReadCase{"CrLf", "ab\r\ncd\r\n", "LLLE", {"ab", "cd", "", "end"}},
+        ReadCase{"CrAlone", "ab\rcd", "LLE", {"ab", "cd", "end"}},
+        ReadCase{"LfAloneIsOneLine", "ab\ncd\n", "LE", {"ab<LF>cd<LF>", "end"}},
+        ReadCase{"CrCrLfIsTwoLineEnds", "a\r\r\nb\r\n", "LLL", {"a", "", "b"}},
+        ReadCase{"LfAfterCrOnlyOnce", "a\r\n\nb", "LL", {"a", "<LF>b"}},
+        ReadCase{"EndMarkStopsLines",
+                 "ab\x1A"
+                 "cd\r\n",
+                 "LLEC",
+                 {"ab", "", "end", "<26>"}},
+        ReadCase{"ReadCharPassesEndMark",
+                 "a\x1A"
+                 "b",
+                 "CECCEC",
+                 {"a", "end", "<26>", "b", "end", "<26>"}},
+        ReadCase{"ReadCharReturnsLineEnds", "a\r\nb", "CCCC", {"a", "<CR>", "<LF>", "b"}},
+        ReadCase{"PhysicalEndEveryCall", "x", "LLLCCE", {"x", "", "", "<26>", "<26>", "end"}},
+        ReadCase{"EmptyFile", "", "ECLI", {"end", "<26>", "", "0"}},
+        ReadCase{"LongLineCut", line300 + "\r\nnext\r\n", "LL", {std::string(255, 'x'), "next"}},
+        ReadCase{"MaximumKeepsRest", "abcdefgh\r\nz", "lL", {"abcde", "z"}},
+        ReadCase{"ReadStringLeavesLineEnd", "ab\r\ncd", "RRSR", {"ab", "", "-", "cd"}},
+        ReadCase{"TabAndZeroAreCharacters", std::string("a\t\0b\r\n", 6), "L", {"a<9><0>b"}},
+        ReadCase{"SkipLineStopsBeforeEndMark", "abc\x1A\r\nz", "SEC", {"-", "end", "<26>"}},
+        ReadCase{"LinesAcrossBufferRefills",
+                 std::string(127, 'a') + "\r\n" + std::string(200, 'b') + "\r\nc",
+                 "LLL",
+                 {std::string(127, 'a'), std::string(200, 'b'), "c"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TextReadState, ReadCharArrayStoresZeroByte) {
+  TempDir dir;
+  bbstest::writeFile(dir / "IN.TXT", "John Smith\r\nrest");
+  rt::pendingError = 0;
+  rt::TextFile f;
+  rt::assign(f, (dir / "IN.TXT").string());
+  rt::openRead(f);
+  char buffer[8];
+  std::memset(buffer, 'z', sizeof buffer);
+  rt::readCharArray(f, buffer, 4);
+  EXPECT_EQ(std::string(buffer, 5), std::string("John\0", 5));
+  rt::readCharArray(f, buffer, 0);
+  EXPECT_EQ(buffer[0], '\0');
+  rt::close(f);
+}
+
+TEST(TextReadState, ReadsWhileCodePendingYieldEmptyValues) {
+  TempDir dir;
+  bbstest::writeFile(dir / "IN.TXT", "12 abc\r\n");
+  rt::pendingError = 0;
+  rt::TextFile f;
+  rt::assign(f, (dir / "IN.TXT").string());
+  rt::openRead(f);
+  rt::pendingError = 2;
+  EXPECT_EQ(rt::unchecked::readLine(f, 255).length, 0);
+  EXPECT_EQ(rt::unchecked::readChar(f), 26);
+  EXPECT_EQ(rt::unchecked::readInteger(f), 0);
+  EXPECT_TRUE(rt::unchecked::atEnd(f));
+  EXPECT_EQ(rt::ioResult(), 2);
+  // Nothing was consumed.
+  EXPECT_EQ(rt::readInteger(f), 12);
+  rt::close(f);
+}
+
+TEST(TextReadState, ReadOfFileNotOpenForReadingIs104) {
+  rt::pendingError = 0;
+  rt::TextFile f;
+  rt::assign(f, "NOWHERE.TXT");
+  EXPECT_EQ(rt::unchecked::readLine(f, 255).length, 0);
+  EXPECT_EQ(rt::ioResult(), 104);
+  EXPECT_TRUE(rt::unchecked::atEnd(f));
+  EXPECT_EQ(rt::ioResult(), 104);
+}
+
+}  // namespace
