@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Builds the project and runs every test (build directory: build/).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBBS_WERROR=ON
+cmake --build build
+ctest --test-dir build --output-on-failure -j "$(nproc)"
