@@ -33,6 +33,7 @@ constexpr Module modules[] = {
     {0x0021, "pellucid/noticeconfig.cpp"},
     {0x0022, "pellucid/faxnotice.cpp"},
     {0x0023, "pellucid/messagenumber.cpp"},
+    {0x0024, "pellucid/usage.cpp"},
 };
 
 bool endsWithPath(const char* path, const char* suffix) {
