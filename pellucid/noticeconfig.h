@@ -1,0 +1,28 @@
+// The notice configuration: where the fax log and the netmail directory are,
+// and to whom and with which attribute the notice is addressed.
+#pragma once
+
+#include <cstdint>
+
+#include "shortstring.h"
+
+namespace pellucid {
+
+inline constexpr int recipientSize = 36;
+
+struct NoticeConfig {
+  rt::ShortString logPath;     // line 1
+  rt::ShortString netmailDir;  // line 2, without a trailing backslash
+  // Line 3: the name (at most 35 characters), one zero byte, then blanks.
+  char recipient[recipientSize];
+  std::uint16_t destNet;  // zone:net/node, each accumulated modulo 65536
+  std::uint16_t destNode;
+  std::uint16_t attribute;  // low 16 bits of the number after the node
+};
+
+// Reads the configuration file named by the first argument (standard input
+// when there is none). Every failure ends the run with the run-time error
+// report; an address that is missing its ":" or "/" ends it with 106.
+NoticeConfig readNoticeConfig();
+
+}  // namespace pellucid

@@ -1,0 +1,61 @@
+#include "usage.h"
+
+#include <iterator>
+#include <string_view>
+
+#include "failure.h"
+#include "textfile.h"
+
+namespace pellucid {
+
+namespace {
+
+constexpr std::string_view usageLines[] = {
+    "usage: pellucid [config-file]",
+    "",
+    "Announces a received fax: writes one FidoNet stored netmail message",
+    "(N.MSG, the lowest free number from 1 up) into the netmail directory,",
+    "with the subject \"FAX RECEIVED\" and the fax log's first two lines and",
+    "its last line as text. It writes nothing else to the screen.",
+    "",
+    "config-file  the fax log's path; the netmail directory; the recipient's",
+    "             name (at most 35 characters kept); then zone:net/node and",
+    "             the message attribute, on that line or the next. Without",
+    "             it the lines come from standard input, as does the log",
+    "             when its path is empty.",
+    "",
+    "Files: DOS names are matched in any case; a drive letter X: is the host",
+    "directory in DOS_DRIVE_X, a name without one is taken from the current",
+    "directory. New message names are spelt as DOS_NAME_CASE says: asis",
+    "(N.MSG, the default), lower or upper.",
+    "",
+    "Exit codes: 0 done; 255 interrupted; any other code is the number in",
+    "the run-time error report (106: bad address or attribute; 215: every",
+    "message number from 1 to 32767 is taken).",
+};
+
+void writeLines(const std::string_view* lines, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    rt::writeString(rt::standardOutput, lines[i]);
+    rt::writeLineEnd(rt::standardOutput);
+  }
+}
+
+}  // namespace
+
+void answerInfoRequest() {
+  if (rt::programArgument(2).length != 0) return;
+  rt::ShortString first = rt::programArgument(1);
+  std::string_view argument = first.view();
+  if (argument == "--help") {
+    writeLines(usageLines, std::size(usageLines));
+  } else if (argument == "--version") {
+    constexpr std::string_view version[] = {"pellucid 1.0"};
+    writeLines(version, 1);
+  } else {
+    return;
+  }
+  rt::halt(0);
+}
+
+}  // namespace pellucid
