@@ -1,0 +1,226 @@
+// The display file: which areas are shown, the row layout, the megabyte
+// figures and totals, and how the file lists are counted.
+#include <string>
+#include <vector>
+
+#include "bbstree.h"
+
+namespace quorveltest {
+namespace {
+
+using namespace std::string_literals;
+
+void expectDisplay(const Bbs& bbs, const std::string& expected) {
+  bbstest::RunResult result = bbs.run();
+  EXPECT_EQ(result.exitCode, 0) << result.output << result.errors;
+  EXPECT_EQ(result.output, bannerText);
+  EXPECT_EQ(result.errors, "");
+  EXPECT_BYTES(expected, bbs.display());
+}
+
+// Caller at level 0. Areas keep their record numbers when others are hidden;
+// with accessMode 1 only a flag word of exactly 1 shows the area, whatever
+// minSecurity says; otherwise minSecurity decides, compared signed.
+TEST(AreaReport, VisibilityByFlagOrSecurityLevel) {
+  Bbs bbs;
+  bbs.writeDrop("1\r\nJANE CALLER\r\nPORTLAND, OR\r\n0\r\n");
+  bbs.setAreas(
+      {
+          {0, 0, "Level equals minSecurity", "C:\\BBS\\LISTS\\MISSING.LST"},
+          {1, 0, "Needs level 1", ""},
+          {-1, 0, "minSecurity FF FF", ""},
+          {32767, 1, "Flagged, minSecurity too high", ""},
+          {-32768, 1, "Not flagged, minSecurity low", ""},
+          {0, 1, "Flag word 257", ""},
+          {0, 1, "Flag word FFFF", ""},
+          {0, 1, "Flag word 2", ""},
+          {5, 2, "Flagged but accessMode 2", ""},
+          {0, 257, "accessMode 257", ""},
+      },
+      {1, 1, 1, 1, 0, 257, 0xFFFF, 2, 1, 0});
+  expectDisplay(bbs, header + row(1, "Level equals minSecurity", "   0", "  0.0") +
+                         row(3, "minSecurity FF FF", "   0", "  0.0") +
+                         row(4, "Flagged, minSecurity too high", "   0", "  0.0") +
+                         row(10, "accessMode 257", "   0", "  0.0") + footer("   0", "  0.0"));
+}
+
+// Area 7 of nine: five letters then zero bytes, 12 entries of 3,145,680
+// bytes in all. Zero bytes inside a description show as blanks and do not
+// end it; the 41st byte is never shown.
+TEST(AreaReport, RowLayoutAndDescriptions) {
+  Bbs bbs;
+  std::vector<Area> areas(6, Area{100, 0, "Hidden", ""});
+  areas.push_back({10, 0, "UTILS", "C:\\BBS\\LISTS\\UTILS.LST"});
+  areas.push_back({10, 0, "AB\0CD"s, ""});
+  areas.push_back({10, 0, "0123456789abcdefghijABCDEFGHIJ0123456789X", ""});
+  bbs.setAreas(areas);
+  std::string list;
+  for (int i = 1; i <= 12; ++i) list += listEntry("UTIL" + std::to_string(i) + ".ZIP", 262140);
+  bbs.writeList("BBS/LISTS/UTILS.LST", list);
+
+  std::string area7 = "@X0F" + blanks(11) + "7" + blanks(3) + "@X0B" + "UTILS" + blanks(35) +
+                      blanks(3) + "@X0D" + "  12" + blanks(4) + "  3.0" + "\r\n";
+  expectDisplay(bbs, header + area7 + row(8, "AB CD", "   0", "  0.0") +
+                         row(9, "0123456789abcdefghijABCDEFGHIJ0123456789", "   0", "  0.0") +
+                         footer("  12", "  3.0"));
+}
+
+// The divisor is 1048560, and the totals add the unrounded area figures.
+TEST(AreaReport, MegabytesAndTotals) {
+  struct Case {
+    const char* name;
+    std::vector<long> areaBytes;  // one list per area, one entry per area
+    std::vector<std::string> shown;
+    std::string totalFiles, totalShown;
+  };
+  const Case cases[] = {
+      {"one megabyte and 330.1", {1048560, 346080000}, {"  1.0", "330.1"}, "   2", "331.1"},
+      {"tenths that add up", {41943, 41943}, {"  0.0", "  0.0"}, "   2", "  0.1"},
+      {"a thousand megabytes", {1048560000}, {"1000.0"}, "   1", "1000.0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bbs bbs;
+    std::vector<Area> areas;
+    std::string expected = header;
+    for (std::size_t i = 0; i < c.areaBytes.size(); ++i) {
+      std::string name = "AREA" + std::to_string(i + 1) + ".LST";
+      areas.push_back({0, 0, "Area " + std::to_string(i + 1), "C:\\BBS\\" + name});
+      bbs.writeList("BBS/" + name, listEntry("FILE.ZIP", c.areaBytes[i]));
+      expected += row(static_cast<int>(i + 1), "Area " + std::to_string(i + 1), "   1", c.shown[i]);
+    }
+    bbs.setAreas(areas);
+    expectDisplay(bbs, expected + footer(c.totalFiles, c.totalShown));
+  }
+}
+
+// Every line that does not start with a blank is an entry; its first 14
+// characters are the name column, taken as characters, so the CR LF of an
+// empty line are two of them.
+TEST(AreaReport, ListLines) {
+  Bbs bbs;
+  bbs.setAreas({
+      {0, 0, "Odd lines", "C:\\BBS\\LISTS\\ODD.LST"},
+      {0, 0, "Last entry without size", "C:\\BBS\\LISTS\\NOSIZE.LST"},
+      {0, 0, "Last entry without line end", "C:\\BBS\\LISTS\\NOEND.LST"},
+  });
+  bbs.writeList("BBS/LISTS/ODD.LST",
+                " INDENTED.ZIP 1048560 03-12-95 a blank first: no entry\r\n"
+                "\tTABBED.ZIP   314568 03-12-95 a tab first: an entry\r\n"
+                "FILENAME      512 03-12-95 eight letters, six blanks\r\n"
+                "\r\n"
+                "NEXTFILE.ZIP  419424 03-12-95 one entry with the empty line\r\n"
+                "A\x1A            5242800 03-12-95 26 inside the name column\r\n"
+                "\x1A"
+                "AFTER.ZIP     1048560 03-12-95 after the end of the list\r\n");
+  bbs.writeList("BBS/LISTS/NOSIZE.LST", "ONE.ZIP       1000\r\nLAST.ZIP");
+  bbs.writeList("BBS/LISTS/NOEND.LST", "ONLY.ZIP      1048560");
+  // 314568 + 512 + 419424 + 5242800 = 5977304 bytes: 5.70 megabytes.
+  expectDisplay(bbs, header + row(1, "Odd lines", "   4", "  5.7") +
+                         row(2, "Last entry without size", "   2", "  0.0") +
+                         row(3, "Last entry without line end", "   1", "  1.0") +
+                         footer("   7", "  6.7"));
+}
+
+// A list of more than 32767 entries is counted in full; the count then
+// needs a fifth column and pushes the rest of its line to the right.
+TEST(AreaReport, ListOfMoreThan32767Entries) {
+  Bbs bbs;
+  bbs.setAreas({{0, 0, "CD-ROM catalogue", "C:\\BBS\\LISTS\\CDROM.LST"}});
+  std::string list;
+  for (int i = 0; i < 40000; ++i) list += "FILE.ZIP      26214\r\n";
+  bbs.writeList("BBS/LISTS/CDROM.LST", list);
+  // 40000 x 26214 = 1,048,560,000 bytes: 1000.0 megabytes.
+  expectDisplay(bbs,
+                header + row(1, "CD-ROM catalogue", "40000", "1000.0") + footer("40000", "1000.0"));
+}
+
+// No row at all: the rule and totals follow the header directly.
+TEST(AreaReport, NoAreaSeen) {
+  struct Case {
+    const char* name;
+    int conferences;
+    std::vector<Area> areas;
+  };
+  const Case cases[] = {
+      {"every area hidden", 3, {{11, 0, "Sysop only", ""}, {0, 1, "Flagged only", ""}}},
+      {"no file areas", 3, {}},
+      {"no conferences and no file areas", 0, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bbs bbs;
+    bbs.writeConferences(c.conferences);
+    bbs.setAreas(c.areas);
+    expectDisplay(bbs, header + footer("   0", "  0.0"));
+  }
+}
+
+// Line 4 of the control file starts the display file, with no line end.
+TEST(AreaReport, DisplayPrefix) {
+  struct Case {
+    const char* name;
+    std::string control;
+    std::string prefix;
+    bool standardInput;
+  };
+  const std::string lines = "C:\\BBS\\\r\nNODE 1\r\n\r\n";
+  const Case cases[] = {
+      {"colour code and form feed", lines + "@X0C\x0C" + "Welcome\r\n", "@X0C\x0CWelcome", false},
+      {"three lines only", lines, "", false},
+      {"line 4 without line end", lines + "@X07", "@X07", false},
+      {"longer than 255", lines + std::string(300, 'P') + "\r\n", std::string(255, 'P'), false},
+      {"lines after line 4", lines + "FIRST\r\nSECOND\r\n", "FIRST", false},
+      {"from standard input", lines + "STDIN\r\n", "STDIN", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bbs bbs;
+    bbstest::RunResult result;
+    if (c.standardInput) {
+      bbstest::RunOptions options = bbs.options();
+      options.standardInput = c.control;
+      result = bbstest::runProgram(QUORVEL_EXE, {}, options);
+    } else {
+      bbs.writeControl(c.control);
+      result = bbs.run();
+    }
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_EQ(result.output, bannerText);
+    EXPECT_BYTES(c.prefix + header + footer("   0", "  0.0"), bbs.display());
+  }
+}
+
+// Paths of the file lists: found in any case, cut at 79 characters; an
+// empty path or a directory counts nothing, and standard input is never
+// taken for a list.
+TEST(AreaReport, ListPaths) {
+  Bbs bbs;
+  const std::string name79 = "C:\\BBS\\LISTS\\" + std::string(62, 'L') + ".LST";
+  ASSERT_EQ(name79.size(), 79u);
+  bbs.setAreas({
+      {0, 0, "Empty path", ""},
+      {0, 0, "Lower-case path", "c:\\bbs\\lists\\upload.lst"},
+      {0, 0, "Forward slashes", "C:/BBS/LISTS/UPLOAD.LST"},
+      {0, 0, "Path of 80 characters", name79 + "Q"},
+      {0, 0, "Field without a zero byte", name79 + "ZZ"},
+      {0, 0, "A directory", "C:\\BBS\\LISTS"},
+  });
+  bbs.writeList("BBS/LISTS/UPLOAD.LST", listEntry("NEWFILE.ZIP", 1048560));
+  bbs.writeList("BBS/LISTS/" + std::string(62, 'L') + ".LST",
+                listEntry("ONE.ZIP", 1048560) + listEntry("TWO.ZIP", 1048560));
+  bbstest::RunOptions options = bbs.options();
+  options.standardInput = listEntry("STDIN.ZIP", 1048560);
+  bbstest::RunResult result = bbstest::runProgram(QUORVEL_EXE, {"QUORVEL.CTL"}, options);
+  EXPECT_EQ(result.exitCode, 0) << result.output;
+  EXPECT_BYTES(header + row(1, "Empty path", "   0", "  0.0") +
+                   row(2, "Lower-case path", "   1", "  1.0") +
+                   row(3, "Forward slashes", "   1", "  1.0") +
+                   row(4, "Path of 80 characters", "   2", "  2.0") +
+                   row(5, "Field without a zero byte", "   2", "  2.0") +
+                   row(6, "A directory", "   0", "  0.0") + footer("   6", "  6.0"),
+               bbs.display());
+}
+
+}  // namespace
+}  // namespace quorveltest
