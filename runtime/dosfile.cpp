@@ -24,6 +24,10 @@ struct HostStat {
   bool exists = false;
   bool directory = false;
   bool readOnly = false;  // the owner write bit is clear, as the DOS attribute
+  // Changes whenever an entry is added, removed or renamed (for directories:
+  // device, inode and modification time mixed together).
+  std::uint64_t version = 0;
+  std::int64_t modified = 0;  // nanoseconds since 1970
 };
 
 // A resolved name: the host path, and whether an entry is there.
@@ -38,6 +42,104 @@ int hostListDirectory(const char* path, bool (*visit)(void*, const char*), void*
 std::uint16_t hostOpen(const char* path, OpenMode mode, bool exists, HostFile& file);
 int hostUnlink(const char* path);
 const char* hostRootPrefix();  // where a name that starts with a separator begins
+std::int64_t hostNow();        // nanoseconds since 1970, the clock of HostStat::modified
+
+// What the last complete read of a directory found: the case-folded hashes
+// of its names. While the directory's version is unchanged, a name whose hash
+// is not there has no entry in any case, and no second read is needed (a
+// netmail directory of thousands of messages is read once, not once per
+// probe). Fixed storage; a larger directory is simply not remembered.
+//
+// File systems stamp times coarsely (a clock tick, or two seconds on FAT), so
+// a change right after another one may leave the time as it was. A listing
+// is therefore trusted only when the directory had been left alone for
+// longer than that before it was read: any later change then shows.
+struct DirectoryMemory {
+  static constexpr std::size_t slots = 1 << 16;
+  char path[hostPathMax];
+  std::uint64_t version = 0;
+  bool valid = false;
+  std::size_t count = 0;
+  std::uint32_t hashes[slots];  // 0 marks a free slot
+};
+
+DirectoryMemory memory;
+
+std::uint32_t foldedHash(const char* name, std::size_t length) {
+  std::uint32_t h = 2166136261u;
+  for (std::size_t i = 0; i < length; ++i) {
+    char c = name[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+  }
+  return h == 0 ? 1 : h;
+}
+
+bool remembered(std::uint32_t hash) {
+  std::size_t i = hash & (DirectoryMemory::slots - 1);
+  while (memory.hashes[i] != 0) {
+    if (memory.hashes[i] == hash) return true;
+    i = (i + 1) & (DirectoryMemory::slots - 1);
+  }
+  return false;
+}
+
+void remember(std::uint32_t hash) {
+  if (!memory.valid || remembered(hash)) return;
+  // Keep the table at most half full, so that look-ups stay short.
+  if (memory.count >= DirectoryMemory::slots / 2) {
+    memory.valid = false;
+    return;
+  }
+  std::size_t i = hash & (DirectoryMemory::slots - 1);
+  while (memory.hashes[i] != 0) i = (i + 1) & (DirectoryMemory::slots - 1);
+  memory.hashes[i] = hash;
+  ++memory.count;
+}
+
+struct Listing {
+  bool (*visit)(void*, const char*);
+  void* context;
+  bool stopped = false;
+};
+
+bool rememberAndVisit(void* context, const char* name) {
+  auto* listing = static_cast<Listing*>(context);
+  remember(foldedHash(name, std::strlen(name)));
+  if (listing->visit(listing->context, name)) return true;
+  listing->stopped = true;
+  return false;
+}
+
+// Reads a whole directory through visit, remembering its names when the
+// directory did not change while it was read.
+int listAndRemember(const char* path, bool (*visit)(void*, const char*), void* context) {
+  HostStat before = hostStat(path);
+  std::size_t length = std::strlen(path);
+  bool fits = length < sizeof memory.path;
+  memory.valid = fits;
+  memory.count = 0;
+  std::memset(memory.hashes, 0, sizeof memory.hashes);
+  Listing listing{visit, context};
+  int hostError = hostListDirectory(path, rememberAndVisit, &listing);
+  HostStat after = hostStat(path);
+  constexpr std::int64_t settled = 3'000'000'000;  // nanoseconds
+  memory.valid = memory.valid && hostError == 0 && !listing.stopped && before.exists &&
+                 before.version == after.version && hostNow() - after.modified > settled;
+  if (memory.valid) {
+    std::memcpy(memory.path, path, length + 1);
+    memory.version = after.version;
+  }
+  return hostError;
+}
+
+// true when the remembered listing proves that `path` has no entry named
+// like the component, in any case.
+bool knownAbsent(const char* path, std::uint64_t version, const char* component,
+                 std::size_t length) {
+  return memory.valid && memory.version == version && std::strcmp(memory.path, path) == 0 &&
+         !remembered(foldedHash(component, length));
+}
 
 struct MatchSearch {
   const char* wanted;
@@ -68,7 +170,12 @@ std::uint16_t appendMatchingEntry(char* path, std::size_t& length, const char* c
   search.wanted = component;
   search.wantedLength = componentLength;
   const char* directory = length == 0 ? "." : path;
-  int hostError = hostListDirectory(directory, matchEntry, &search);
+  HostStat d = hostStat(directory);
+  if (d.exists && knownAbsent(directory, d.version, component, componentLength)) {
+    found = false;
+    return 0;
+  }
+  int hostError = listAndRemember(directory, matchEntry, &search);
   if (hostError != 0) return dosErrorFromHost(hostError);
   found = search.any;
   if (found) return appendComponent(path, length, search.found, std::strlen(search.found));
@@ -172,7 +279,7 @@ std::uint16_t dosListDirectory(const char* dosDirectory,
   Resolved r;
   if (std::uint16_t code = resolve(dosDirectory, r); code != 0) return code;
   if (!r.stat.exists || !r.stat.directory) return err::pathNotFound;
-  int hostError = hostListDirectory(r.path, visit, context);
+  int hostError = listAndRemember(r.path, visit, context);
   return hostError == 0 ? 0 : dosErrorFromHost(hostError);
 }
 

@@ -2,6 +2,7 @@
 // the 79-character cut, and DOS error numbers from the host.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -207,6 +208,26 @@ TEST_F(DosLayer, ListDirectoryVisitsEveryEntryOnce) {
   std::sort(seen.begin(), seen.end());
   EXPECT_EQ(seen, (std::vector<std::string>{"1.MSG", "2.msg", "notes"}));
   EXPECT_EQ(rt::dosListDirectory("NONE", visit, &seen), 3);
+}
+
+TEST_F(DosLayer, ExclusiveCreateSeesEntriesAddedAfterAListing) {
+  bbstest::writeFile(dir_ / "NET" / "1.MSG", "");
+  // A directory left alone for a while: its listing is remembered.
+  timeval old[2] = {{1000000000, 0}, {1000000000, 0}};
+  utimes((dir_ / "NET").c_str(), old);
+  auto count = [](void* n, const char*) { return ++*static_cast<int*>(n), true; };
+  int n = 0;
+  ASSERT_EQ(rt::dosListDirectory("NET", count, &n), 0);
+  EXPECT_EQ(n, 1);
+  bbstest::writeFile(dir_ / "NET" / "2.msg", "theirs");  // the mail processor, meanwhile
+  rt::HostFile file;
+  EXPECT_EQ(rt::dosOpen("NET\\2.MSG", rt::OpenMode::createExclusive, file), 80);
+  EXPECT_EQ(rt::dosOpen("NET\\1.msg", rt::OpenMode::createExclusive, file), 80);
+  ASSERT_EQ(rt::dosOpen("NET\\3.MSG", rt::OpenMode::createExclusive, file), 0);
+  rt::dosClose(file);
+  EXPECT_EQ(rt::dosOpen("net\\3.msg", rt::OpenMode::createExclusive, file), 80);
+  EXPECT_EQ(bbstest::readFile(dir_ / "NET" / "2.msg"), "theirs");
+  EXPECT_EQ(entries(dir_ / "NET"), (std::vector<std::string>{"1.MSG", "2.msg", "3.MSG"}));
 }
 
 TEST_F(DosLayer, TooManyOpenFilesIs4) {
