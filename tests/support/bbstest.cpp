@@ -169,7 +169,7 @@ std::map<std::string, std::string> snapshot(const fs::path& directory) {
 namespace {
 
 void dumpRow(std::ostringstream& s, std::string_view bytes, std::size_t at) {
-  char line[16];
+  char line[32];
   std::snprintf(line, sizeof line, "%08zx ", at);
   s << line;
   for (std::size_t i = at; i < at + 16; ++i) {
