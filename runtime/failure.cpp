@@ -71,8 +71,8 @@ void check(Site site) {
 }
 
 void reportLocation(Site site, char (&text)[10]) {
-  std::snprintf(text, sizeof text, "%04X:%04X", moduleNumber(site.file_name()),
-                static_cast<unsigned>(site.line() & 0xFFFF));
+  std::snprintf(text, sizeof text, "%04X:%04X", moduleNumber(site.file),
+                static_cast<unsigned>(site.line & 0xFFFF));
 }
 
 void RunError(std::uint16_t code, Site site) {

@@ -7,14 +7,23 @@
 #pragma once
 
 #include <cstdint>
-#include <source_location>
 
 #include "shortstring.h"
 
 namespace rt {
 
-// Where a checked call was made; named in the run-time error report.
-using Site = std::source_location;
+// Where a checked call was made; named in the run-time error report. As a
+// defaulted last argument, Site::current() takes the caller's file and line
+// (the compilers' builtins; clang 14 has no std::source_location).
+struct Site {
+  const char* file = "";
+  unsigned line = 0;
+
+  static constexpr Site current(const char* file = __builtin_FILE(),
+                                unsigned line = __builtin_LINE()) {
+    return Site{file, line};
+  }
+};
 
 // The code of the last failed operation, 0 when there is none.
 extern std::uint16_t pendingError;
