@@ -1,0 +1,4 @@
+C:\BBS\
+NODE 1
+LOCAL
+

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Builds the project into build/, runs the programs on a scratch copy of the
+# sample BBS in examples/bbs (as drive C:) and shows what they wrote.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+
+bash scripts/setup.sh
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBBS_WERROR=ON >/dev/null
+cmake --build build
+
+# A fresh copy each run: build/sample-bbs is C:, the BBS lives in C:\BBS\.
+scratch=$root/build/sample-bbs
+rm -rf "$scratch"
+mkdir -p "$scratch"
+cp -R examples/bbs/. "$scratch/"
+python3 examples/make-sample-bbs.py "$scratch"
+export DOS_DRIVE_C=$scratch
+
+# Shows a display file of the BBS: "@X" colour codes and code page 437.
+show_display() {
+  iconv -f CP437 -t UTF-8 "$1"
+  echo
+}
+
+echo
+echo "== quorvel C:\\BBS\\QUORVEL.CTL  (the BBS starts it in C:\\BBS\\ for the caller on line)"
+status=0
+(cd "$scratch/BBS" && "$root/build/quorvel/quorvel" 'C:\BBS\QUORVEL.CTL') || status=$?
+echo "== exit code $status"
+echo
+echo "== C:\\BBS\\DISPLAY\\DIRSALL.BBS"
+show_display "$scratch/BBS/DISPLAY/DIRSALL.BBS"
+
+# == pellucid: announce a received fax (to be added here) ==
+
+echo
+echo "The sample BBS with everything the programs wrote is in $scratch"

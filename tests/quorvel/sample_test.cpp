@@ -1,0 +1,41 @@
+// The sample BBS of examples/: quorvel run as the BBS would run it, for the
+// caller in its drop file (user 3, security level 20).
+#include <string>
+
+#include "bbstree.h"
+
+namespace quorveltest {
+namespace {
+
+TEST(SampleBbs, DisplayFileForTheCallerOnLine) {
+  bbstest::TempDir root;
+  const path examples = path(PROJECT_SOURCE_DIR) / "examples";
+  bbstest::fs::copy(examples / "bbs", root.path, bbstest::fs::copy_options::recursive);
+  bbstest::RunResult made = bbstest::runProgram(
+      "/usr/bin/env", {"python3", (examples / "make-sample-bbs.py").string(), root.path.string()});
+  ASSERT_EQ(made.exitCode, 0) << made.errors;
+
+  bbstest::RunOptions options;
+  options.workingDirectory = root / "BBS";
+  options.extraEnvironment = {"DOS_DRIVE_C=" + root.path.string()};
+  bbstest::RunResult result = bbstest::runProgram(QUORVEL_EXE, {"C:\\BBS\\QUORVEL.CTL"}, options);
+  EXPECT_EQ(result.exitCode, 0) << result.output;
+  EXPECT_EQ(result.output, bannerText);
+
+  // Hidden: 5 (level 80), 9 (not flagged), 10 (level 30). Area 7 has no list;
+  // area 8 is flagged though its level is 200; area 11 is open to level -1.
+  EXPECT_BYTES("\x0C" + header + row(1, "General Uploads", "   5", "  1.1") +
+                   row(2, "MS-DOS Utilities", "   4", "  0.4") +
+                   row(3, "Communications & Terminal Programs", "   5", "  2.4") +
+                   row(4, "BBS Doors and Online Games", "   3", "  1.6") +
+                   row(6, "Programming: Pascal and C Sources", "   4", "  3.3") +
+                   row(7, "Windows 3.1 Programs", "   0", "  0.0") +
+                   row(8, "FidoNet Nodelists and Difference Files", "   2", "  1.8") +
+                   row(11, "Games: Shareware Arcade", "   5", "  7.5") +
+                   row(12, "New Uploads (not yet checked)", "   1", "  0.0") +
+                   footer("  29", " 18.1"),
+               bbstest::readFile(root / "BBS" / "DISPLAY" / "DIRSALL.BBS"));
+}
+
+}  // namespace
+}  // namespace quorveltest
