@@ -33,8 +33,8 @@ struct Cell {
 
 // An xterm-like screen: the sequences the console may send and nothing else;
 // anything else is noted in `unexpected`. Erased and scrolled-in cells take
-// the current background, and the cursor waits in the last column until the
-// next character (pending wrap), as real terminals do.
+// the current background only, and the cursor waits in the last column until
+// the next character (pending wrap), as real terminals do.
 struct Terminal {
   int columns, rows;
   std::vector<Cell> cells;
@@ -48,7 +48,7 @@ struct Terminal {
 
   Cell& at(int cx, int cy) { return cells[static_cast<std::size_t>(cy * columns + cx)]; }
 
-  Cell blank() const { return Cell{U' ', pen.fg, pen.bg, false}; }
+  Cell blank() const { return Cell{U' ', byDefault, pen.bg, false}; }
 
   void index() {
     if (y < rows - 1) {
@@ -333,9 +333,9 @@ TEST(ConsoleTerminal, BannerInItsColours) {
   expectCells(t, 30, 1, U"          3/15/95", whiteFg, black);
   expectCells(t, 1, 2, U"Vellacourt Software", magentaFg, black);
   expectCells(t, 30, 2, U"   (555) 017-2290", whiteFg, black);
-  // The rest of the screen was cleared in light grey on black.
-  expectCells(t, 16, 1, U"              ", grey, black);
-  expectCells(t, 1, 3, std::u32string(80, U' '), grey, black);
+  // The rest of the screen was cleared in black.
+  expectCells(t, 16, 1, U"              ", byDefault, black);
+  expectCells(t, 1, 3, std::u32string(80, U' '), byDefault, black);
   expectCursor(t, 1, 4);
   expectAttributesReset(t);
 }
@@ -346,8 +346,8 @@ TEST(ConsoleTerminal, ForegroundAndBlinkOverTheBackground) {
   expectCells(t, 7, 3, U"C", black, blue, true);
   expectCells(t, 8, 3, U"D", bright + grey, blue, true);
   // clearScreen blanked the whole screen in the background then in use.
-  for (int row : {1, 3, 25}) expectCells(t, 1, row, U"    ", grey, blue);
-  expectCells(t, 9, 3, std::u32string(72, U' '), grey, blue);
+  for (int row : {1, 3, 25}) expectCells(t, 1, row, U"    ", byDefault, blue);
+  expectCells(t, 9, 3, std::u32string(72, U' '), byDefault, blue);
   expectCursor(t, 9, 3);
   expectAttributesReset(t);
 }
@@ -384,8 +384,8 @@ TEST(ConsoleTerminal, PcColoursOnTerminalColours) {
 TEST(ConsoleTerminal, ClearKeepsTheBackgroundOfStartUp) {
   Terminal t = screenOf(runOnPty("clearwhite"));
   expectCells(t, 1, 1, U"W", bright + grey, black);
-  expectCells(t, 2, 1, U"    ", bright + grey, black);
-  expectCells(t, 1, 25, U"    ", bright + grey, black);
+  expectCells(t, 2, 1, U"    ", byDefault, black);
+  expectCells(t, 1, 25, U"    ", byDefault, black);
 }
 
 TEST(ConsoleTerminal, GotoOutsideTheScreenIsIgnored) {
@@ -419,8 +419,8 @@ TEST(ConsoleTerminal, FullBottomRowScrollsOnce) {
               bright + yellow, blue);
   // The new bottom row is blank in the attribute in use, "Z" in column 1.
   expectCells(t, 1, 25, U"Z", bright + yellow, blue);
-  expectCells(t, 2, 25, std::u32string(79, U' '), bright + yellow, blue);
-  expectCells(t, 1, 23, U" ", grey, black);
+  expectCells(t, 2, 25, std::u32string(79, U' '), byDefault, blue);
+  expectCells(t, 1, 23, U" ", byDefault, black);
   expectCursor(t, 2, 25);
 }
 

@@ -1,0 +1,289 @@
+// Record files: whole records at byte positions, short reads and writes,
+// the failure codes, the standard streams, and no buffering on the way.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "bbstest.h"
+#include "recordfile.h"
+
+namespace {
+
+using bbstest::readFile;
+using bbstest::TempDir;
+using bbstest::writeFile;
+namespace fs = std::filesystem;
+
+struct RecordFileTest : ::testing::Test {
+  TempDir dir;
+  rt::RecordFile f;
+
+  void SetUp() override { rt::pendingError = 0; }
+  void TearDown() override {
+    if (f.open) rt::unchecked::close(f);
+    rt::pendingError = 0;
+  }
+
+  std::string path(const char* name) { return (dir / name).string(); }
+
+  // Opens an existing file, unchecked; returns the code it left.
+  std::uint16_t open(const std::string& name, std::uint16_t size) {
+    rt::assign(f, name);
+    rt::unchecked::openRecords(f, size);
+    return rt::ioResult();
+  }
+
+  std::string read() {
+    std::string record(f.recordSize, 'x');
+    rt::unchecked::readRecord(f, record.data());
+    return record;
+  }
+};
+
+TEST_F(RecordFileTest, PartialLastRecordIsNotTheEndAndReadsShort) {
+  writeFile(dir / "AREAS.DAT", "AAAABBBBCC");
+  ASSERT_EQ(open(path("AREAS.DAT"), 4), 0);
+  EXPECT_EQ(read(), "AAAA");
+  EXPECT_EQ(read(), "BBBB");
+  EXPECT_EQ(rt::ioResult(), 0);
+  EXPECT_FALSE(rt::unchecked::atEnd(f));
+  // The bytes that are left go to the start of the buffer.
+  EXPECT_EQ(read(), "CCxx");
+  EXPECT_EQ(rt::ioResult(), 100);
+  EXPECT_EQ(f.position, 10u);
+  EXPECT_TRUE(rt::unchecked::atEnd(f));
+  EXPECT_EQ(read(), "xxxx");
+  EXPECT_EQ(rt::ioResult(), 100);
+}
+
+TEST_F(RecordFileTest, SeekBeyondTheEndThenReadIs100) {
+  writeFile(dir / "USERS.SUP", "AAAABBBB");
+  ASSERT_EQ(open(path("USERS.SUP"), 4), 0);
+  rt::unchecked::seekRecord(f, 5);
+  EXPECT_EQ(rt::ioResult(), 0);
+  EXPECT_TRUE(rt::unchecked::atEnd(f));
+  EXPECT_EQ(read(), "xxxx");
+  EXPECT_EQ(rt::ioResult(), 100);
+  // Back inside, the record is there.
+  rt::unchecked::seekRecord(f, 1);
+  EXPECT_EQ(read(), "BBBB");
+  EXPECT_EQ(rt::ioResult(), 0);
+}
+
+TEST_F(RecordFileTest, SeekPositionIsComputedIn32Bits) {
+  std::string data(512, 'a');
+  data.replace(256, 256, std::string(256, 'b'));
+  writeFile(dir / "MCONF.DAT", data);
+  ASSERT_EQ(open(path("MCONF.DAT"), 256), 0);
+  rt::unchecked::seekRecord(f, 0x01000001);  // 2^32 + 256: record 1
+  EXPECT_EQ(f.position, 256u);
+  EXPECT_EQ(read(), std::string(256, 'b'));
+  EXPECT_EQ(rt::ioResult(), 0);
+}
+
+TEST_F(RecordFileTest, RecordsGoStraightToTheFile) {
+  writeFile(dir / "FAREA.DAT", "1111222233334444");
+  ASSERT_EQ(open(path("FAREA.DAT"), 4), 0);
+  rt::unchecked::seekRecord(f, 2);
+  rt::unchecked::writeRecord(f, "XXXX");
+  // Seen by the host before close: nothing is held back.
+  EXPECT_EQ(readFile(dir / "FAREA.DAT"), "11112222XXXX4444");
+  EXPECT_EQ(read(), "4444");
+  rt::unchecked::writeRecord(f, "YYYY");  // at the end: extends the file
+  EXPECT_EQ(readFile(dir / "FAREA.DAT"), "11112222XXXX4444YYYY");
+  EXPECT_TRUE(rt::unchecked::atEnd(f));
+  rt::unchecked::close(f);
+  EXPECT_EQ(rt::ioResult(), 0);
+}
+
+TEST_F(RecordFileTest, CreateEmptiesAnExistingFile) {
+  writeFile(dir / "1.MSG", std::string(1000, 'z'));
+  rt::assign(f, path("1.MSG"));
+  rt::createRecords(f, 190);
+  std::string header(190, 'h');
+  rt::writeRecord(f, header.data());
+  EXPECT_EQ(readFile(dir / "1.MSG"), header);
+  rt::close(f);
+  EXPECT_EQ(fs::file_size(dir / "1.MSG"), 190u);
+}
+
+TEST_F(RecordFileTest, CreateNewNeverTouchesAFileThatExistsInAnyCase) {
+  writeFile(dir / "1.msg", "kept");
+  rt::assign(f, path("1.MSG"));
+  rt::unchecked::createNewRecords(f, 190);
+  EXPECT_EQ(rt::ioResult(), 80);
+  EXPECT_FALSE(f.open);
+  EXPECT_EQ(readFile(dir / "1.msg"), "kept");
+
+  rt::assign(f, path("2.MSG"));
+  rt::unchecked::createNewRecords(f, 4);
+  EXPECT_EQ(rt::ioResult(), 0);
+  rt::unchecked::writeRecord(f, "abcd");
+  rt::unchecked::close(f);
+  EXPECT_EQ(rt::ioResult(), 0);
+  EXPECT_EQ(readFile(dir / "2.MSG"), "abcd");
+}
+
+TEST_F(RecordFileTest, EraseDeletesTheFileInAnyCase) {
+  writeFile(dir / "2.msg", "abcd");
+  rt::assign(f, path("2.MSG"));
+  rt::unchecked::erase(f);
+  EXPECT_EQ(rt::ioResult(), 0);
+  EXPECT_FALSE(fs::exists(dir / "2.msg"));
+  rt::unchecked::erase(f);
+  EXPECT_EQ(rt::ioResult(), 2);
+}
+
+TEST_F(RecordFileTest, OpenFailuresLeaveTheFileClosed) {
+  writeFile(dir / "SYSDAT2.DAT", "data");
+  fs::permissions(dir / "SYSDAT2.DAT", fs::perms::owner_read | fs::perms::group_read);
+  fs::create_directory(dir / "MWORK");
+  struct Case {
+    std::string name;
+    std::uint16_t code;
+  } cases[] = {
+      {path("SYSDAT2.DAT"), 5},  // read-only: also for root
+      {path("MISSING.DAT"), 2},
+      {path("NODIR") + "/FAREA.DAT", 3},
+      {path("MWORK"), 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(open(c.name, 4), c.code);
+    EXPECT_FALSE(f.open);
+    char buffer[4] = {'x', 'x', 'x', 'x'};
+    rt::unchecked::readRecord(f, buffer);
+    EXPECT_EQ(std::string(buffer, 4), "xxxx");
+    EXPECT_EQ(rt::ioResult(), 103);
+  }
+  EXPECT_EQ(readFile(dir / "SYSDAT2.DAT"), "data");
+}
+
+TEST_F(RecordFileTest, ProbeGives0ForAFileAnd103ForAMissingOne) {
+  writeFile(dir / "SYSDAT2.DAT", "data");
+  for (const char* name : {"SYSDAT2.DAT", "sysdat2.dat", "MISSING.DAT"}) {
+    SCOPED_TRACE(name);
+    rt::assign(f, path(name));
+    rt::unchecked::openRecords(f, 81);
+    rt::unchecked::close(f);
+    EXPECT_EQ(rt::ioResult(), name[0] == 'M' ? 103 : 0);
+  }
+}
+
+TEST_F(RecordFileTest, OperationsOnAClosedFileAre103) {
+  rt::assign(f, path("NEVER.DAT"));
+  char buffer[4] = {};
+  rt::unchecked::readRecord(f, buffer);
+  EXPECT_EQ(rt::ioResult(), 103);
+  rt::unchecked::writeRecord(f, buffer);
+  EXPECT_EQ(rt::ioResult(), 103);
+  rt::unchecked::seekRecord(f, 1);
+  EXPECT_EQ(rt::ioResult(), 103);
+  EXPECT_FALSE(rt::unchecked::atEnd(f));
+  EXPECT_EQ(rt::ioResult(), 103);
+  EXPECT_FALSE(fs::exists(dir / "NEVER.DAT"));
+}
+
+TEST_F(RecordFileTest, SecondCloseIs103AndReplacesThePendingCode) {
+  writeFile(dir / "A.DAT", "abcd");
+  ASSERT_EQ(open(path("A.DAT"), 4), 0);
+  rt::unchecked::close(f);
+  EXPECT_EQ(rt::ioResult(), 0);
+  rt::setError(100);
+  rt::unchecked::close(f);
+  EXPECT_EQ(rt::ioResult(), 103);
+}
+
+TEST_F(RecordFileTest, OperationsRunWhileACodeIsPending) {
+  writeFile(dir / "A.DAT", "abcd");
+  rt::setError(106);
+  rt::assign(f, path("A.DAT"));
+  rt::unchecked::openRecords(f, 2);
+  EXPECT_TRUE(f.open);
+  EXPECT_EQ(read(), "ab");
+  rt::unchecked::writeRecord(f, "CD");
+  EXPECT_EQ(rt::pendingError, 106);  // successes leave it as it was
+  EXPECT_EQ(readFile(dir / "A.DAT"), "abCD");
+  EXPECT_EQ(read(), "xx");  // a failure replaces it
+  EXPECT_EQ(rt::ioResult(), 100);
+}
+
+TEST_F(RecordFileTest, OpenClosesTheFileThatIsOpen) {
+  writeFile(dir / "A.DAT", "aaaa");
+  writeFile(dir / "B.DAT", "bbbb");
+  auto openHandles = [] {
+    return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator{});
+  };
+  ASSERT_EQ(open(path("A.DAT"), 4), 0);
+  auto before = openHandles();
+  for (int i = 0; i < 10; ++i) ASSERT_EQ(open(path(i % 2 == 0 ? "B.DAT" : "A.DAT"), 4), 0);
+  EXPECT_EQ(openHandles(), before);
+  EXPECT_EQ(read(), "aaaa");
+}
+
+TEST_F(RecordFileTest, WriteCutShortIs101) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this host";
+  ASSERT_EQ(open("/dev/full", 190), 0);
+  std::string header(190, 'h');
+  rt::unchecked::writeRecord(f, header.data());
+  EXPECT_EQ(rt::ioResult(), 101);
+}
+
+// Empty name: standard input for openRecords, standard output for
+// createRecords; close leaves both open.
+TEST_F(RecordFileTest, EmptyNameUsesTheStandardStreams) {
+  writeFile(dir / "IN.DAT", "recordRECORD");
+  int savedIn = dup(0), savedOut = dup(1);
+  int in = ::open(path("IN.DAT").c_str(), O_RDONLY);
+  int out = ::open(path("OUT.DAT").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  dup2(in, 0);
+  dup2(out, 1);
+
+  rt::assign(f, "");
+  rt::unchecked::openRecords(f, 6);
+  std::string first = read(), second = read();
+  rt::unchecked::close(f);
+  bool inputStaysOpen = fcntl(0, F_GETFD) != -1;
+  rt::unchecked::createRecords(f, 6);
+  rt::unchecked::writeRecord(f, "output");
+  rt::unchecked::close(f);
+  bool outputStaysOpen = fcntl(1, F_GETFD) != -1;
+  std::uint16_t code = rt::ioResult();
+
+  dup2(savedIn, 0);
+  dup2(savedOut, 1);
+  for (int fd : {savedIn, savedOut, in, out}) ::close(fd);
+  EXPECT_EQ(first, "record");
+  EXPECT_EQ(second, "RECORD");
+  EXPECT_EQ(code, 0);
+  EXPECT_TRUE(inputStaysOpen);
+  EXPECT_TRUE(outputStaysOpen);
+  EXPECT_EQ(readFile(dir / "OUT.DAT"), "output");
+}
+
+TEST_F(RecordFileTest, AssignKeeps79CharactersUpToAZero) {
+  rt::assign(f, std::string(100, 'N'));
+  EXPECT_EQ(std::strlen(f.name), 79u);
+  rt::assign(f, std::string_view("AB\0CD", 5));
+  EXPECT_STREQ(f.name, "AB");
+}
+
+TEST_F(RecordFileTest, CheckedFailureEndsTheProgramWithTheCode) {
+  rt::assign(f, path("MISSING.DAT"));
+  EXPECT_EXIT(rt::openRecords(f, 81), ::testing::ExitedWithCode(2), "");
+  writeFile(dir / "SHORT.DAT", "abc");
+  EXPECT_EXIT(
+      {
+        rt::assign(f, path("SHORT.DAT"));
+        rt::openRecords(f, 4);
+        char buffer[4];
+        rt::readRecord(f, buffer);
+      },
+      ::testing::ExitedWithCode(100), "");
+}
+
+}  // namespace
