@@ -213,16 +213,17 @@ TEST_F(RecordFileTest, OperationsRunWhileACodeIsPending) {
 }
 
 TEST_F(RecordFileTest, OpenClosesTheFileThatIsOpen) {
-  writeFile(dir / "A.DAT", "aaaa");
-  writeFile(dir / "B.DAT", "bbbb");
+  writeFile(dir / "A.DAT", "aaaabbbb");
   auto openHandles = [] {
     return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator{});
   };
   ASSERT_EQ(open(path("A.DAT"), 4), 0);
-  auto before = openHandles();
-  for (int i = 0; i < 10; ++i) ASSERT_EQ(open(path(i % 2 == 0 ? "B.DAT" : "A.DAT"), 4), 0);
-  EXPECT_EQ(openHandles(), before);
   EXPECT_EQ(read(), "aaaa");
+  auto before = openHandles();
+  for (int i = 0; i < 10; ++i) rt::unchecked::openRecords(f, 4);
+  EXPECT_EQ(rt::ioResult(), 0);
+  EXPECT_EQ(openHandles(), before);
+  EXPECT_EQ(read(), "aaaa");  // at record 0 again
 }
 
 TEST_F(RecordFileTest, WriteCutShortIs101) {
