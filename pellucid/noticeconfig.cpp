@@ -21,12 +21,11 @@ std::uint16_t appendDigit(std::uint16_t value, char digit) {
 }
 
 // The next character of the address. The end of the text (the physical end,
-// where readChar would yield 26 for ever, or a 26 in the file) before the
+// where readChar would yield 26 for ever, or a character 26) before the
 // address is complete would leave the search without end: 106 instead.
 char readAddressChar(rt::TextFile& file) {
-  char c = rt::readChar(file);
-  if (c == rt::endOfText) rt::RunError(rt::err::badNumericFormat);
-  return c;
+  if (rt::atEnd(file)) rt::RunError(rt::err::badNumericFormat);
+  return rt::readChar(file);
 }
 
 // The name keeps at most 35 characters, so that its zero byte still fits.
@@ -57,10 +56,13 @@ std::uint16_t readNet(rt::TextFile& file) {
 }
 
 // The digits right after the slash; the first other character ends the
-// node and is consumed (a point, a blank, a CR or the end of the text).
+// node and is consumed (a point, a blank, a CR). The end of the text ends it
+// too and stays, so nothing behind a character 26 is read.
 std::uint16_t readNode(rt::TextFile& file) {
   std::uint16_t node = 0;
-  for (char c = rt::readChar(file); isDigit(c); c = rt::readChar(file)) {
+  while (!rt::atEnd(file)) {
+    char c = rt::readChar(file);
+    if (!isDigit(c)) break;
     node = appendDigit(node, c);
   }
   return node;

@@ -1,0 +1,91 @@
+// The message file: header bytes and the three text lines taken from the log.
+#include <string>
+
+#include "pellucidtest.h"
+
+namespace {
+
+using namespace pellucidtest;
+
+TEST(Notice, EmptyDirectoryGetsOneMsgWithHeaderAndThreeLines) {
+  NoticeTree tree;
+  RunResult r = tree.run();
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.output, "");  // nothing on the screen
+  auto files = snapshot(tree.net);
+  ASSERT_EQ(files.size(), 1u);
+  EXPECT_BYTES(standardMessage("Fax from 555 0100", "2 pages", "14:02 Received OK"),
+               files["1.MSG"]);
+}
+
+struct LogCase {
+  const char* name;
+  std::string log;
+  std::string line1, line2, line3;
+};
+
+void PrintTo(const LogCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+const std::string x300(300, 'x');
+
+const LogCase logCases[] = {
+    {"empty", "", "", "", ""},
+    {"oneLine", "only\r\n", "only", "", ""},
+    {"oneLineWithoutLineEnd", "only", "only", "", ""},
+    {"twoLines", "first\r\nsecond\r\n", "first", "second", ""},
+    {"threeLines", "first\r\nsecond\r\nthird\r\n", "first", "second", "third"},
+    {"manyLines", "a\r\nb\r\nc\r\nd\r\ne\r\nf\r\nlast\r\n", "a", "b", "last"},
+    {"endsInEmptyLine", "a\r\nb\r\nc\r\n\r\n", "a", "b", ""},
+    {"endMarkAfterThirdLine",
+     "a\r\nb\r\nc\r\n\x1a"
+     "d\r\ne\r\n",
+     "a", "b", "c"},
+    {"endMarkInsideSecondLine",
+     "a\r\nb\x1a"
+     "c\r\nd\r\n",
+     "a", "b", ""},
+    {"lineOf300CutTo255", x300 + "\r\n" + x300 + "\r\n" + x300 + "\r\n", std::string(255, 'x'),
+     std::string(255, 'x'), std::string(255, 'x')},
+    {"lfAloneIsNoLineEnd", "a\nb\nc\n", "a\nb\nc\n", "", ""},
+    {"crCrLfIsTwoLineEnds", "a\r\r\nb\r\n", "a", "", "b"},
+    {"bytesCopiedAsTheyAre", std::string("\x00\t\xff\xb0 ", 5) + "\r\n",
+     std::string("\x00\t\xff\xb0 ", 5), "", ""},
+};
+
+class LogLines : public ::testing::TestWithParam<LogCase> {};
+
+TEST_P(LogLines, GiveFirstSecondAndLastLine) {
+  const LogCase& c = GetParam();
+  NoticeTree tree(config(), c.log);
+  RunResult r = tree.run();
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  std::string message = readFile(tree.net / "1.MSG");
+  EXPECT_BYTES(standardMessage(c.line1, c.line2, c.line3), message);
+  EXPECT_EQ(message.size(), 196 + c.line1.size() + c.line2.size() + c.line3.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Notice, LogLines, ::testing::ValuesIn(logCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Notice, LogFromStandardInputWhenItsPathIsEmpty) {
+  NoticeTree tree(config("2:250/10 256\r\n", "Sysop", "NET", ""));
+  RunOptions options;
+  options.standardInput = "in one\r\nin two\r\nin three\r\nin four\r\n";
+  RunResult r = tree.run(options);
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_BYTES(standardMessage("in one", "in two", "in four"), readFile(tree.net / "1.MSG"));
+}
+
+TEST(Notice, MissingLogEndsWithReportAndTouchesNothing) {
+  NoticeTree tree;
+  fs::remove(tree.dir / "FAX.LOG");
+  writeFile(tree.net / "1.MSG", "keep");
+  RunResult r = tree.run();
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_TRUE(isReport(r.output, 2, mainModule)) << r.output;
+  EXPECT_EQ(snapshot(tree.net), (std::map<std::string, std::string>{{"1.MSG", "keep"}}));
+}
+
+}  // namespace

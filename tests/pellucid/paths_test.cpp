@@ -1,0 +1,90 @@
+// Where the message goes: the netmail directory as configured, with one
+// backslash and the message name after it.
+#include <map>
+#include <string>
+
+#include "pellucidtest.h"
+
+namespace {
+
+using namespace pellucidtest;
+
+const std::string message = standardMessage("Fax from 555 0100", "2 pages", "14:02 Received OK");
+
+struct DirectoryCase {
+  const char* name;
+  std::string netmailDir;  // as configured
+  std::string hostDir;     // where the message must appear, under the tree
+};
+
+void PrintTo(const DirectoryCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+const DirectoryCase directoryCases[] = {
+    {"trailingBackslash", "NET\\", "NET"},
+    {"subdirectoryWithBackslashes", "BBS\\MAIL\\NET", "BBS/MAIL/NET"},
+    {"forwardSlashes", "BBS/MAIL/NET", "BBS/MAIL/NET"},
+    {"mappedDrive", "N:\\NET", "drive-n/NET"},
+    {"mappedDriveRoot", "N:", "drive-n"},
+};
+
+class Directories : public ::testing::TestWithParam<DirectoryCase> {};
+
+TEST_P(Directories, MessageLandsThere) {
+  const DirectoryCase& c = GetParam();
+  NoticeTree tree(config("2:250/10 256\r\n", "Sysop", c.netmailDir));
+  fs::create_directories(tree.dir / c.hostDir);
+  RunOptions options;
+  options.extraEnvironment.push_back("DOS_DRIVE_N=" + (tree.dir / "drive-n").string());
+  RunResult r = tree.run(options);
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_BYTES(message, readFile(tree.dir / c.hostDir / "1.MSG"));
+  auto files = snapshot(tree.dir / c.hostDir);
+  EXPECT_EQ(files.count("1.MSG"), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(NetmailPaths, Directories, ::testing::ValuesIn(directoryCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(NetmailPaths, MissingNetmailDirectoryEndsWithThreeAndCreatesNothing) {
+  NoticeTree tree(config("2:250/10 256\r\n", "Sysop", "NOWHERE"));
+  auto before = snapshot(tree.dir.path);
+  RunResult r = tree.run();
+  EXPECT_EQ(r.exitCode, 3);
+  EXPECT_TRUE(isReport(r.output, 3, numberModule)) << r.output;
+  EXPECT_EQ(snapshot(tree.dir.path), before);
+}
+
+// A name longer than 79 characters would be cut to some other name, or to a
+// file beside the netmail directory: the run stops first (201).
+TEST(NetmailPaths, MessageNameLongerThan79Characters) {
+  std::string dir73 = "D" + std::string(71, 'd') + "X";  // 73 + "\1.MSG" = 79
+  std::string dir74 = dir73 + "Y";
+  NoticeTree fits(config("2:250/10 256\r\n", "Sysop", dir73));
+  fs::create_directory(fits.dir / dir73);
+  RunResult r = fits.run();
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_BYTES(message, readFile(fits.dir / dir73 / "1.MSG"));
+
+  NoticeTree tooLong(config("2:250/10 256\r\n", "Sysop", dir74));
+  fs::create_directory(tooLong.dir / dir74);
+  auto before = snapshot(tooLong.dir.path);
+  r = tooLong.run();
+  EXPECT_EQ(r.exitCode, 201);
+  EXPECT_TRUE(isReport(r.output, 201, numberModule)) << r.output;
+  EXPECT_EQ(snapshot(tooLong.dir.path), before);
+}
+
+TEST(NetmailPaths, NumberGrowsPastTheLengthLimit) {
+  // 9.MSG still fits, 10.MSG would not: stop rather than cut.
+  std::string dir73 = "E" + std::string(72, 'e');
+  NoticeTree tree(config("2:250/10 256\r\n", "Sysop", dir73));
+  for (int n = 1; n <= 9; ++n) writeFile(tree.dir / dir73 / (std::to_string(n) + ".MSG"), "x");
+  auto before = snapshot(tree.dir.path);
+  RunResult r = tree.run();
+  EXPECT_EQ(r.exitCode, 201);
+  EXPECT_EQ(snapshot(tree.dir.path), before);
+}
+
+}  // namespace

@@ -1,0 +1,36 @@
+// --help and --version, and that they count only as the only argument.
+#include <string>
+
+#include "pellucidtest.h"
+
+namespace {
+
+using namespace pellucidtest;
+
+TEST(PellucidUsage, HelpStartsWithTheSynopsis) {
+  NoticeTree tree;
+  RunResult r = tree.run({}, {"--help"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.output.substr(0, 31), "usage: pellucid [config-file]\r\n");
+  EXPECT_NE(r.output.find("Exit codes:"), std::string::npos);
+  EXPECT_TRUE(fs::is_empty(tree.net));
+}
+
+TEST(PellucidUsage, Version) {
+  NoticeTree tree;
+  RunResult r = tree.run({}, {"--version"});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.output, "pellucid 1.0\r\n");
+}
+
+TEST(PellucidUsage, WithAnotherArgumentHelpIsTheConfigurationPath) {
+  NoticeTree tree;
+  fs::copy_file(tree.dir / "NOTICE.CFG", tree.dir / "--help");
+  RunResult r = tree.run({}, {"--help", "extra"});
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_EQ(r.output, "");
+  EXPECT_BYTES(standardMessage("Fax from 555 0100", "2 pages", "14:02 Received OK"),
+               readFile(tree.net / "1.MSG"));
+}
+
+}  // namespace
