@@ -64,6 +64,9 @@ void readByte(DisplayReader& reader, Screen& screen, std::uint8_t byte) {
     case '\t':
       putTab(screen);
       break;
+    case '\f':  // clears the caller's screen: the file usually starts with one
+    case '\a':  // rings the caller's bell
+      break;
     case endOfText:
       reader.ended = true;
       break;

@@ -1,6 +1,7 @@
 // The bytes of a display file as the BBS shows them: "@X" and two
 // hexadecimal digits (background, then foreground) change the colours, CR LF
-// ends a line, character 26 ends the file, every other byte is a character.
+// ends a line, character 26 ends the file, a form feed (clear screen) and
+// the bell show nothing, every other byte is a character.
 #pragma once
 
 #include <cstdint>

@@ -33,7 +33,8 @@ constexpr std::string_view pageHead3 =
     "</style>\n"
     "</head>\n"
     "<body>\n"
-    "<pre class=\"screen\">";
+    // The parser drops a line end right after <pre>: this one, not the file's.
+    "<pre class=\"screen\">\n";
 constexpr std::string_view pageFoot =
     "</pre>\n"
     "</body>\n"
