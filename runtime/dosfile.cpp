@@ -42,6 +42,9 @@ int hostListDirectory(const char* path, bool (*visit)(void*, const char*), void*
 std::uint16_t hostOpen(const char* path, OpenMode mode, bool exists, HostFile& file);
 int hostUnlink(const char* path);
 const char* hostRootPrefix();  // where a name that starts with a separator begins
+// Where the names of a drive that no DOS_DRIVE_X maps begin, when the host
+// has drives of its own; false otherwise (the name is then not found, 3).
+bool hostNativeDrive(char drive, bool absolute, char (&prefix)[4]);
 std::int64_t hostNow();        // nanoseconds since 1970, the clock of HostStat::modified
 
 // What the last complete read of a directory found: the case-folded hashes
@@ -194,7 +197,11 @@ std::uint16_t resolve(const char* dosName, Resolved& r) {
     char variable[] = "DOS_DRIVE_X";
     variable[10] = name.drive;
     const char* root = std::getenv(variable);
-    if (root == nullptr || root[0] == '\0') return err::pathNotFound;
+    char native[4];
+    if (root == nullptr || root[0] == '\0') {
+      if (!hostNativeDrive(name.drive, name.absolute, native)) return err::pathNotFound;
+      root = native;
+    }
     if (appendText(r.path, length, root) != 0) return err::pathNotFound;
   } else if (name.absolute) {
     if (appendText(r.path, length, hostRootPrefix()) != 0) return err::pathNotFound;

@@ -3,13 +3,16 @@
 // DOS names use "\" or "/" as separators, may start with a drive letter
 // ("C:"), and are matched against the host's entries without regard to case.
 // Every function returns a DOS error number, 0 on success; the host's own
-// errors are mapped by one table (dosfile.cpp, dosErrorFromHost).
+// errors are mapped by one table per host (dosErrorFromHost, in
+// posix/dosfile.inc and windows/dosfile.inc).
 //
 // Drive letters map to host directories through environment variables:
 // DOS_DRIVE_C=/srv/bbs makes "C:\MWORK\FAREA.DAT" the host file
 // /srv/bbs/MWORK/FAREA.DAT (found in any case). An unmapped drive fails like
-// a missing path (3). New names are created in the spelling the program
-// uses, or as DOS_NAME_CASE says: "asis" (default), "lower" or "upper".
+// a missing path (3) on POSIX; on Windows it is the Windows drive of that
+// letter, so a mapping is needed only where a letter should mean another
+// place. New names are created in the spelling the program uses, or as
+// DOS_NAME_CASE says: "asis" (default), "lower" or "upper".
 #pragma once
 
 #include <cstdint>
