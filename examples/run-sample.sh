@@ -32,7 +32,27 @@ echo
 echo "== C:\\BBS\\DISPLAY\\DIRSALL.BBS"
 show_display "$scratch/BBS/DISPLAY/DIRSALL.BBS"
 
-# == pellucid: announce a received fax (to be added here) ==
+# == pellucid: announce a received fax ==
+# The fax software logs the fax in C:\FAX\FAX.LOG and starts pellucid with
+# its configuration; the notice goes into the netmail directory
+# C:\BBS\NETMAIL, fresh and empty in the scratch copy.
+mkdir -p "$scratch/FAX" "$scratch/BBS/NETMAIL"
+cp examples/pellucid/PELLUCID.CFG examples/pellucid/FAX.LOG "$scratch/FAX/"
+
+echo
+echo "== C:\\FAX\\PELLUCID.CFG"
+tr -d '\r' <"$scratch/FAX/PELLUCID.CFG"
+echo "== C:\\FAX\\FAX.LOG"
+tr -d '\r' <"$scratch/FAX/FAX.LOG"
+echo
+echo "== pellucid C:\\FAX\\PELLUCID.CFG  (the fax software starts it after logging a fax)"
+status=0
+(cd "$scratch/FAX" && "$root/build/pellucid/pellucid" 'C:\FAX\PELLUCID.CFG') || status=$?
+echo "== exit code $status"
+echo
+echo "== C:\\BBS\\NETMAIL: the message it wrote, header fields and text"
+(cd "$scratch/BBS/NETMAIL" && python3 "$root/examples/pellucid/showmsg.py" *.MSG)
+# == end of pellucid ==
 
 echo
 echo "The sample BBS with everything the programs wrote is in $scratch"
