@@ -25,8 +25,8 @@ sys.path.insert(0, HERE)
 import generate  # noqa: E402
 
 TARGETS = {
-    "quorvel-large": 1.5,
-    "quorvel-small": 2.0,
+    "quorvel-999x2000": 1.5,
+    "quorvel-20x50": 2.0,
     "pellucid-32000": 2.0,
 }
 GROWTH_TARGET = 2.2
@@ -234,7 +234,8 @@ def print_table(results):
 
 
 def print_growth(label, series):
-    """series: [(size, result)], sizes increasing."""
+    """series: [(size, result)], sizes increasing; returns whether both the
+    growth and the memory target are met."""
     print()
     print("%s: time ratio per doubling (target ≤ %.1f), peak memory" % (label, GROWTH_TARGET))
     print("| from | to | program ratio per doubling | floor ratio per doubling |"
@@ -253,6 +254,7 @@ def print_growth(label, series):
     print("growth %s (worst %.2f); peak memory %s (%d to %d KB)" % (
         "met" if worst <= GROWTH_TARGET else "MISSED", worst,
         "flat" if flat else "GROWS", min(rss), max(rss)))
+    return worst <= GROWTH_TARGET and flat
 
 
 def main(argv):
@@ -313,11 +315,12 @@ def main(argv):
         programs = os.path.abspath(args.programs) if args.programs else build
         if not only or "small" in only:
             root, m = tree(20, 50)
-            run("quorvel-small", quorvel_workload(programs, root, m))
+            run("quorvel-20x50", quorvel_workload(programs, root, m))
         if not only or "large" in only:
             big = entries_series[-1]
             root, m = tree(999, big)
-            tree_growth.append((big, run("quorvel-large", quorvel_workload(programs, root, m))))
+            tree_growth.append((big, run("quorvel-999x%d" % big,
+                                             quorvel_workload(programs, root, m))))
         top = message_series[-1]
         if not only or "pellucid" in only:
             root, m = netmail(top)
@@ -339,10 +342,15 @@ def main(argv):
         return 1
 
     print_table(results)
+    verdicts = [r["median_ratio"] <= TARGETS[r["name"]] for r in results if r["name"] in TARGETS]
     if len(tree_growth) > 1:
-        print_growth("quorvel, 999 areas × entries", sorted(tree_growth, key=lambda s: s[0]))
+        verdicts.append(print_growth("quorvel, 999 areas × entries",
+                                     sorted(tree_growth, key=lambda s: s[0])))
     if len(mail_growth) > 1:
-        print_growth("pellucid, messages", sorted(mail_growth, key=lambda s: s[0]))
+        verdicts.append(print_growth("pellucid, messages",
+                                     sorted(mail_growth, key=lambda s: s[0])))
+    print()
+    print("targets met: %d of %d" % (sum(verdicts), len(verdicts)))
     if args.json:
         with open(args.json, "w") as f:
             json.dump(dict(cores=os.cpu_count(), results=results), f, indent=1)
