@@ -44,10 +44,15 @@ struct RunOptions {
 
 struct RunResult {
   int exitCode = -1;  // -1 when killed by a signal
-  int signal = 0;
+  int signal = 0;     // always 0 on Windows
   std::string output;  // everything written to standard output
   std::string errors;  // everything written to standard error
 };
+
+// Sets or removes a variable of this process's environment (for the code
+// under test that reads it, and for the programs that runProgram starts).
+void setEnvironment(const std::string& name, const std::string& value);
+void unsetEnvironment(const std::string& name);
 
 RunResult runProgram(const std::string& program, const std::vector<std::string>& arguments,
                      const RunOptions& options = {});

@@ -1,0 +1,130 @@
+// Test support on POSIX: temporary directories, environment changes and
+// child processes through fork, pipes and poll.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <stdexcept>
+
+#include "bbstest.h"
+
+extern char** environ;
+
+namespace bbstest {
+
+TempDir::TempDir() {
+  std::string templ = (fs::temp_directory_path() / "bbstest-XXXXXX").string();
+  if (mkdtemp(templ.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  path = templ;
+}
+
+void setEnvironment(const std::string& name, const std::string& value) {
+  setenv(name.c_str(), value.c_str(), 1);
+}
+
+void unsetEnvironment(const std::string& name) {
+  unsetenv(name.c_str());
+}
+
+namespace {
+
+void drain(int fd, std::string& into) {
+  char buf[4096];
+  ssize_t n = read(fd, buf, sizeof buf);
+  if (n > 0) into.append(buf, static_cast<std::size_t>(n));
+}
+
+std::vector<char*> buildEnvironment(const RunOptions& options, std::vector<std::string>& store) {
+  for (char** e = environ; *e != nullptr; ++e) {
+    std::string entry = *e;
+    std::string name = entry.substr(0, entry.find('='));
+    bool drop = false;
+    for (const auto& r : options.removeEnvironment) drop = drop || r == name;
+    for (const auto& x : options.extraEnvironment) drop = drop || x.substr(0, x.find('=')) == name;
+    if (!drop) store.push_back(entry);
+  }
+  for (const auto& x : options.extraEnvironment) store.push_back(x);
+  std::vector<char*> env;
+  for (auto& s : store) env.push_back(s.data());
+  env.push_back(nullptr);
+  return env;
+}
+
+}  // namespace
+
+RunResult runProgram(const std::string& program, const std::vector<std::string>& arguments,
+                     const RunOptions& options) {
+  int in[2], out[2], errs[2];
+  if (pipe(in) != 0 || pipe(out) != 0 || pipe(errs) != 0) throw std::runtime_error("pipe failed");
+  std::vector<std::string> argStore{program};
+  argStore.insert(argStore.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (auto& a : argStore) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> envStore;
+  std::vector<char*> env = buildEnvironment(options, envStore);
+
+  pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    if (!options.inheritInput) dup2(in[0], 0);
+    dup2(out[1], 1);
+    dup2(errs[1], 2);
+    for (int fd : {in[0], in[1], out[0], out[1], errs[0], errs[1]}) ::close(fd);
+    if (!options.workingDirectory.empty() && chdir(options.workingDirectory.c_str()) != 0)
+      _exit(127);
+    execve(program.c_str(), argv.data(), env.data());
+    _exit(127);
+  }
+  ::close(in[0]);
+  ::close(out[1]);
+  ::close(errs[1]);
+  // Feed the input in the background of the poll loop so large inputs work.
+  signal(SIGPIPE, SIG_IGN);
+  std::size_t fed = 0;
+  int inFd = in[1];
+  if (options.standardInput.empty()) {
+    ::close(inFd);
+    inFd = -1;
+  } else {
+    fcntl(inFd, F_SETFL, O_NONBLOCK);
+  }
+  RunResult result;
+  bool outOpen = true, errOpen = true;
+  while (outOpen || errOpen) {
+    pollfd fds[3] = {{out[0], POLLIN, 0}, {errs[0], POLLIN, 0}, {inFd, POLLOUT, 0}};
+    poll(fds, inFd >= 0 ? 3 : 2, -1);
+    if (fds[0].revents != 0) {
+      std::size_t before = result.output.size();
+      drain(out[0], result.output);
+      if (result.output.size() == before) outOpen = false, fds[0].fd = -1;
+    }
+    if (fds[1].revents != 0) {
+      std::size_t before = result.errors.size();
+      drain(errs[0], result.errors);
+      if (result.errors.size() == before) errOpen = false;
+    }
+    if (inFd >= 0 && fds[2].revents != 0) {
+      ssize_t n =
+          write(inFd, options.standardInput.data() + fed, options.standardInput.size() - fed);
+      if (n > 0) fed += static_cast<std::size_t>(n);
+      if (n < 0 || fed == options.standardInput.size()) {
+        ::close(inFd);
+        inFd = -1;
+      }
+    }
+    if (!outOpen) out[0] = -1;
+    if (!errOpen) errs[0] = -1;
+  }
+  if (inFd >= 0) ::close(inFd);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
+  return result;
+}
+
+}  // namespace bbstest
