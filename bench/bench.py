@@ -150,8 +150,7 @@ def quorvel_workload(build, root, manifest):
         os.remove(manifest["display"])
 
     return dict(program=program, floor=floor, cwd=manifest["workdir"], env=env,
-                after_program=after_program, floor_name="cat lists",
-                floor_env=env)
+                after_program=after_program, floor_name="cat lists")
 
 
 def pellucid_workload(build, root, manifest):
@@ -176,21 +175,20 @@ def pellucid_workload(build, root, manifest):
         if len(os.listdir(netmail)) != manifest["messages"]:
             raise Failure("pellucid left other files in %s" % netmail)
 
-    return dict(program=[exe, manifest["config"]], floor=["/bin/ls", "-f", netmail],
+    return dict(program=[exe, manifest["config"]], floor=[shutil.which("ls"), "-f", netmail],
                 cwd=manifest["workdir"], env=env, after_program=after_program,
-                floor_name="ls -f", floor_env=env)
+                floor_name="ls -f")
 
 
 def measure(name, w, runs, warmup, quick_threshold=20.0):
     """Interleaved rounds of program and floor; warm-up rounds not counted."""
-    launch = spawn
     program, floor = [], []
     total = warmup + runs
     i = 0
     while i < total:
-        p = launch(w["program"], w["cwd"], w["env"])
+        p = spawn(w["program"], w["cwd"], w["env"])
         w["after_program"](p)
-        f = launch(w["floor"], w["cwd"], w["floor_env"])
+        f = spawn(w["floor"], w["cwd"], w["env"])
         if f.status != 0:
             raise Failure("floor %s exited with %d" % (w["floor_name"], f.status))
         if i >= warmup:
