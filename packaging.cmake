@@ -1,0 +1,48 @@
+# Installation and the Debian package.
+#
+#   cmake --install build --prefix /usr/local   programs, manual pages, docs
+#   cpack --config build/CPackConfig.cmake      bbs-dos-tools_<version>_<arch>.deb
+include(GNUInstallDirs)
+
+set(BBS_PACKAGE_NAME bbs-dos-tools)
+set(BBS_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/${BBS_PACKAGE_NAME})
+
+install(TARGETS quorvel pellucid bbsview DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/docs/man/quorvel.1 ${PROJECT_SOURCE_DIR}/docs/man/pellucid.1
+              ${PROJECT_SOURCE_DIR}/docs/man/bbsview.1
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${PROJECT_SOURCE_DIR}/docs/quorvel.md ${PROJECT_SOURCE_DIR}/docs/pellucid.md
+              ${PROJECT_SOURCE_DIR}/README.md
+        DESTINATION ${BBS_DOC_DIR})
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME ${BBS_PACKAGE_NAME})
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "BBS DOS tools")
+set(CPACK_PACKAGE_CONTACT "BBS DOS tools maintainers <maintainers@bbs-dos-tools.example>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+    "Native Linux ports of two MS-DOS BBS utilities, and a display-file viewer")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+    "quorvel builds the colour display file DISPLAY\\DIRSALL.BBS that lists the
+file areas the caller on line may see; pellucid announces a received fax with
+a FidoNet stored netmail message; bbsview shows display files with their @X
+colour codes on a terminal or as an HTML page. The programs work on the
+BBS's own DOS data files, with DOS drive letters mapped to host directories.")
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+# Only what is installed above goes into the package.
+set(CPACK_DEB_COMPONENT_INSTALL OFF)
+
+# The library dependencies come from the binaries themselves where the tool
+# for that is at hand; a plain C++ program otherwise needs these two.
+find_program(BBS_DPKG_SHLIBDEPS dpkg-shlibdeps)
+if(BBS_DPKG_SHLIBDEPS)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+else()
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1")
+endif()
+
+include(CPack)
