@@ -7,11 +7,21 @@ namespace {
 
 using namespace pellucidtest;
 
+// The line after ".SH SYNOPSIS" in the manual page.
+std::string manualSynopsis() {
+  std::string page = readFile(fs::path(PROJECT_SOURCE_DIR) / "pellucid" / "pellucid.1");
+  std::size_t at = page.find(".SH SYNOPSIS\n");
+  if (at == std::string::npos) return "<no synopsis>";
+  at += 13;
+  return page.substr(at, page.find('\n', at) - at);
+}
+
 TEST(PellucidUsage, HelpStartsWithTheSynopsis) {
   NoticeTree tree;
   RunResult r = tree.run({}, {"--help"});
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(r.output.substr(0, 31), "usage: pellucid [config-file]\r\n");
+  EXPECT_EQ(manualSynopsis(), "pellucid [config-file]");
+  EXPECT_EQ(r.output.substr(0, r.output.find('\n') + 1), "usage: " + manualSynopsis() + "\r\n");
   EXPECT_NE(r.output.find("Exit codes:"), std::string::npos);
   EXPECT_TRUE(fs::is_empty(tree.net));
 }
