@@ -283,6 +283,12 @@ def main(argv):
         commit = subprocess.run(["git", "-C", HERE, "rev-parse", "--short", "HEAD"],
                                 stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
                                 text=True).stdout.strip()
+        dirty = subprocess.run(["git", "-C", os.path.dirname(HERE), "status", "--porcelain",
+                                "--", "runtime", "quorvel", "pellucid"],
+                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                               text=True).stdout.strip()
+        if commit and dirty:
+            commit += " with uncommitted changes to the programs"
     except OSError:
         commit = ""
     print("machine: %d cores (nproc), Linux %s; commit %s; %s" % (
