@@ -76,8 +76,6 @@ int decimal(int n, char* text) {
   return count;
 }
 
-// --- Terminal form ---
-
 // PC colour order (blue is 1, red is 4) to ANSI order (red is 1, blue is 4).
 constexpr char ansiColour[8] = {'0', '4', '2', '6', '1', '5', '3', '7'};
 
@@ -177,9 +175,9 @@ void nextRow() {
   if (screen.y < screen.rows) ++screen.y;
 }
 
-// The terminal sees only moves it makes the same way as the PC: after the
-// last column the cursor goes on at once (no pending wrap), and a lone LF
-// keeps its column even where the tty turns LF into CR LF.
+// Sent so that the terminal moves as the PC screen does: after the last
+// column the cursor goes on at once (no pending wrap), and a lone LF keeps
+// its column even where the tty turns LF into CR LF.
 void showOnTerminal(Output& out, std::uint8_t c) {
   switch (c) {
     case bell:
@@ -212,13 +210,11 @@ void showOnTerminal(Output& out, std::uint8_t c) {
   }
 }
 
-// --- Plain form ---
-//
-// The text comes out as the screen would show it, row by row, with CR LF
-// after each row the cursor leaves: a write after a backward move (CR, BS,
-// gotoXY on the same row) overwrites the row, a forward move leaves blanks.
-// A file cannot go back up: gotoXY to an earlier row ends the row written so
-// far and goes on on a new line as that row. BEL shows nothing.
+// Plain form: the text comes out as the screen would show it, row by row,
+// with CR LF after each row the cursor leaves: a write after a backward move
+// (CR, BS, gotoXY on the same row) overwrites the row, a forward move leaves
+// blanks. A file cannot go back up: gotoXY to an earlier row ends the row
+// written so far and goes on on a new line as that row. BEL shows nothing.
 
 void clearRow() {
   std::memset(screen.row, ' ', sizeof screen.row);
@@ -267,11 +263,9 @@ void gotoPlain(Output& out, int x, int y) {
   screen.y = y;
 }
 
-// --- Break ---
-//
-// The interrupt handler may only write prepared bytes: "^C" and a line end
-// in textAttribute, then the terminal's own attributes again. Two buffers,
-// so that the handler never sees one half rebuilt.
+// Break: the interrupt handler may only write prepared bytes: "^C" and a
+// line end in textAttribute, then the terminal's own attributes again. Two
+// buffers, so that the handler never sees one half rebuilt.
 
 struct InterruptText {
   char text[2][48];
@@ -314,8 +308,6 @@ void onInterrupt() {
     hostWriteFromSignal(interrupt.text[which], static_cast<std::uint32_t>(interrupt.length[which]));
   }
 }
-
-// --- Start and end ---
 
 // The screen keeps what was written; only the terminal's attributes are put
 // back for the shell, and the plain form's last row is written out.
