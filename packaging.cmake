@@ -16,6 +16,8 @@ install(FILES ${PROJECT_SOURCE_DIR}/docs/quorvel.md ${PROJECT_SOURCE_DIR}/docs/p
         DESTINATION ${BBS_DOC_DIR})
 
 set(CPACK_GENERATOR DEB)
+# Texts reach CPack as written (the description has a backslash).
+set(CPACK_VERBATIM_VARIABLES ON)
 set(CPACK_PACKAGE_NAME ${BBS_PACKAGE_NAME})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "BBS DOS tools")

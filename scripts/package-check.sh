@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# Builds the Debian package, installs it with dpkg, checks that the programs
+# run and the manual pages and docs are in place, removes it again and checks
+# that nothing is left behind.
+#
+# Needs root (dpkg), and cmake, ninja, g++, dpkg-dev and man-db; the build
+# directory is build-package/ (or $BUILD).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${BUILD:-build-package}
+package=bbs-dos-tools
+programs=(quorvel pellucid bbsview)
+
+fail() {
+  echo "package-check: $*" >&2
+  exit 1
+}
+
+installed() {
+  [ "$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null)" = "install ok installed" ]
+}
+
+[ "$(id -u)" -eq 0 ] || fail "dpkg needs root"
+! installed || fail "$package is installed already; dpkg -r $package first"
+
+echo "== building the package in $build"
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBBS_TESTS=OFF -DBBS_WERROR=ON >/dev/null
+cmake --build "$build"
+rm -f "$build"/${package}_*.deb
+(cd "$build" && cpack -G DEB >/dev/null)
+debs=("$build"/${package}_*.deb)
+[ -f "${debs[0]}" ] || fail "cpack made no package"
+deb=${debs[0]}
+dpkg-deb --info "$deb" | sed -n 's/^ \(Package\|Version\|Depends\):/  \1:/p'
+
+echo "== dpkg -i $(basename "$deb")"
+# Remove it again whatever goes wrong from here on.
+trap 'installed && dpkg -r "$package" >/dev/null' EXIT
+dpkg -i "$deb" >/dev/null
+
+for program in "${programs[@]}"; do
+  [ "$(command -v "$program")" = "/usr/bin/$program" ] || fail "$program is not /usr/bin/$program"
+  version=$("/usr/bin/$program" --version | tr -d '\r')
+  [ "$version" = "$program 1.0" ] || fail "$program --version said '$version'"
+  page=$(man -w "$program")
+  [ "$page" = "/usr/share/man/man1/$program.1" ] || fail "man -w $program gave '$page'"
+  MANWIDTH=80 man -P cat "$program" 2>/dev/null | grep -q "EXIT STATUS" ||
+    fail "man $program shows no EXIT STATUS"
+  echo "  $program: $version, $page"
+done
+for doc in quorvel.md pellucid.md README.md; do
+  [ -f "/usr/share/doc/$package/$doc" ] || fail "/usr/share/doc/$package/$doc is missing"
+done
+shown=$(printf '@X0E\xCD\r\n' | NO_COLOR= /usr/bin/bbsview --ansi)
+[ "$shown" = $'\e[0;93;40m\u2550\e[0m' ] || fail "bbsview showed '$shown'"
+
+echo "== dpkg -r $package"
+dpkg -r "$package" >/dev/null
+! installed || fail "$package is still installed"
+for program in "${programs[@]}"; do
+  [ ! -e "/usr/bin/$program" ] || fail "/usr/bin/$program is still there"
+  [ ! -e "/usr/share/man/man1/$program.1" ] || fail "the manual page of $program is still there"
+  ! man -w "$program" >/dev/null 2>&1 || fail "man -w $program still finds a page"
+done
+[ ! -e "/usr/share/doc/$package" ] || fail "/usr/share/doc/$package is still there"
+echo "package-check: installs and removes cleanly"
