@@ -26,10 +26,34 @@ TEST(Command, StandardInput) {
             std::string::npos);
 }
 
+// The first line of the manual page's synopsis, without its font changes.
+std::string manualSynopsis() {
+  std::string page =
+      bbstest::readFile(bbstest::fs::path(PROJECT_SOURCE_DIR) / "docs" / "man" / "bbsview.1");
+  std::size_t at = page.find(".SH SYNOPSIS\n");
+  if (at == std::string::npos) return "<no synopsis>";
+  at += 13;
+  std::string roff = page.substr(at, page.find('\n', at) - at);
+  std::string text;
+  for (std::size_t i = 0; i < roff.size(); ++i) {
+    if (roff.compare(i, 2, "\\f") == 0) {
+      i += 2;  // \fB, \fI, \fR
+    } else if (roff.compare(i, 2, "\\-") == 0) {
+      text += '-';
+      i += 1;
+    } else {
+      text += roff[i];
+    }
+  }
+  return text;
+}
+
+// The usage line is the manual's synopsis, word for word.
 TEST(Command, HelpAndVersion) {
   bbstest::RunResult help = runProgram(BBSVIEW_EXE, {"--help"});
   EXPECT_EQ(help.exitCode, 0);
-  EXPECT_EQ(help.output.rfind("usage: bbsview [--ansi | --plain | --html] [file]\n", 0), 0u);
+  EXPECT_EQ(manualSynopsis(), "bbsview [--ansi | --plain | --html] [file]");
+  EXPECT_EQ(help.output.substr(0, help.output.find('\n') + 1), "usage: " + manualSynopsis() + "\n");
   bbstest::RunResult version = runProgram(BBSVIEW_EXE, {"--version"});
   EXPECT_EQ(version.exitCode, 0);
   EXPECT_EQ(version.output, "bbsview 1.0\n");
