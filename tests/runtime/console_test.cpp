@@ -1,5 +1,6 @@
 // The console on a pseudo-terminal, read back through a small terminal
 // model, and its plain form on a pipe, compared byte for byte.
+#ifndef _WIN32
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -8,6 +9,7 @@
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <cstdlib>
@@ -229,6 +231,11 @@ struct PtyResult {
   int exitCode = -1;
 };
 
+#ifdef _WIN32
+PtyResult runOnPty(const std::string&, const PtyOptions& = {}) {
+  return {};
+}
+#else
 // Runs console_child with a pseudo-terminal as its controlling terminal and
 // its standard streams, and collects what reaches the terminal.
 PtyResult runOnPty(const std::string& scene, const PtyOptions& options = {}) {
@@ -300,6 +307,17 @@ PtyResult runOnPty(const std::string& scene, const PtyOptions& options = {}) {
   result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return result;
 }
+#endif
+
+// The terminal form runs on a pseudo-terminal, which only POSIX has.
+class ConsoleTerminal : public ::testing::Test {
+ protected:
+  void SetUp() override {
+#ifdef _WIN32
+    GTEST_SKIP() << "needs a POSIX pseudo-terminal; a Windows console is no byte stream to read";
+#endif
+  }
+};
 
 Terminal screenOf(const PtyResult& run, int columns = 80, int rows = 25) {
   Terminal t(columns, rows);
@@ -324,7 +342,7 @@ bool hasColourSequence(std::string_view bytes) {
   return false;
 }
 
-TEST(ConsoleTerminal, BannerInItsColours) {
+TEST_F(ConsoleTerminal, BannerInItsColours) {
   PtyResult run = runOnPty("banner");
   EXPECT_EQ(run.exitCode, 0);
   Terminal t = screenOf(run);
@@ -340,7 +358,7 @@ TEST(ConsoleTerminal, BannerInItsColours) {
   expectAttributesReset(t);
 }
 
-TEST(ConsoleTerminal, ForegroundAndBlinkOverTheBackground) {
+TEST_F(ConsoleTerminal, ForegroundAndBlinkOverTheBackground) {
   Terminal t = screenOf(runOnPty("colours"));
   expectCells(t, 5, 3, U"Ab", bright + magenta, blue);
   expectCells(t, 7, 3, U"C", black, blue, true);
@@ -352,7 +370,7 @@ TEST(ConsoleTerminal, ForegroundAndBlinkOverTheBackground) {
   expectAttributesReset(t);
 }
 
-TEST(ConsoleTerminal, PcColoursOnTerminalColours) {
+TEST_F(ConsoleTerminal, PcColoursOnTerminalColours) {
   Terminal t = screenOf(runOnPty("palette"));
   const int fg[16] = {black,
                       blue,
@@ -381,14 +399,14 @@ TEST(ConsoleTerminal, PcColoursOnTerminalColours) {
   }
 }
 
-TEST(ConsoleTerminal, ClearKeepsTheBackgroundOfStartUp) {
+TEST_F(ConsoleTerminal, ClearKeepsTheBackgroundOfStartUp) {
   Terminal t = screenOf(runOnPty("clearwhite"));
   expectCells(t, 1, 1, U"W", bright + grey, black);
   expectCells(t, 2, 1, U"    ", byDefault, black);
   expectCells(t, 1, 25, U"    ", byDefault, black);
 }
 
-TEST(ConsoleTerminal, GotoOutsideTheScreenIsIgnored) {
+TEST_F(ConsoleTerminal, GotoOutsideTheScreenIsIgnored) {
   struct Case {
     int columns, rows;  // as the terminal reports them
     int screenColumns, screenRows;
@@ -410,7 +428,7 @@ TEST(ConsoleTerminal, GotoOutsideTheScreenIsIgnored) {
   }
 }
 
-TEST(ConsoleTerminal, FullBottomRowScrollsOnce) {
+TEST_F(ConsoleTerminal, FullBottomRowScrollsOnce) {
   Terminal t = screenOf(runOnPty("scroll"));
   EXPECT_EQ(t.rowText(1), "second");
   for (int row = 2; row <= 23; ++row) EXPECT_EQ(t.rowText(row), "") << row;
@@ -424,7 +442,7 @@ TEST(ConsoleTerminal, FullBottomRowScrollsOnce) {
   expectCursor(t, 2, 25);
 }
 
-TEST(ConsoleTerminal, ControlCharactersMoveTheCursorAsOnThePc) {
+TEST_F(ConsoleTerminal, ControlCharactersMoveTheCursorAsOnThePc) {
   Terminal t = screenOf(runOnPty("controls"));
   EXPECT_EQ(t.rowText(1), "Xc");
   EXPECT_EQ(t.rowText(3), "de");
@@ -438,7 +456,7 @@ TEST(ConsoleTerminal, ControlCharactersMoveTheCursorAsOnThePc) {
   expectCells(t, 1, 12, U"\u00E9\u263A\u2190[31m", grey, black);
 }
 
-TEST(ConsoleTerminal, BreakShowsCaretCInTextAttribute) {
+TEST_F(ConsoleTerminal, BreakShowsCaretCInTextAttribute) {
   struct Case {
     const char* name;
     bool echoControl;
@@ -463,7 +481,7 @@ TEST(ConsoleTerminal, BreakShowsCaretCInTextAttribute) {
   }
 }
 
-TEST(ConsoleTerminal, RunErrorReportFollowsTheText) {
+TEST_F(ConsoleTerminal, RunErrorReportFollowsTheText) {
   PtyResult run = runOnPty("failure");
   EXPECT_EQ(run.exitCode, 201);
   Terminal t = screenOf(run);
@@ -473,7 +491,7 @@ TEST(ConsoleTerminal, RunErrorReportFollowsTheText) {
   expectCursor(t, 1, 2);
 }
 
-TEST(ConsoleTerminal, NoColorKeepsPositionsWithoutColours) {
+TEST_F(ConsoleTerminal, NoColorKeepsPositionsWithoutColours) {
   PtyOptions options;
   options.environment = {"NO_COLOR=1"};
   PtyResult run = runOnPty("banner", options);

@@ -1,11 +1,15 @@
 // The DOS file layer: separators, drive letters, case-insensitive names,
 // the 79-character cut, and DOS error numbers from the host.
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/time.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <string>
 
@@ -73,6 +77,28 @@ TEST(DosName, ParsesDrivesSeparatorsAndEmptyComponents) {
   EXPECT_EQ(rt::parseNameCase("odd"), rt::NameCase::asIs);
 }
 
+// Dates a directory a day back, as one that has been left alone.
+void ageDirectory(const fs::path& dir) {
+#ifdef _WIN32
+  // The C++ library cannot set a directory's time on Windows.
+  HANDLE h = CreateFileW(dir.c_str(), FILE_WRITE_ATTRIBUTES,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  FILETIME now;
+  GetSystemTimeAsFileTime(&now);
+  ULARGE_INTEGER t;
+  t.LowPart = now.dwLowDateTime;
+  t.HighPart = now.dwHighDateTime;
+  t.QuadPart -= 24ULL * 3600 * 10'000'000;  // 100-nanosecond units
+  FILETIME then{t.LowPart, t.HighPart};
+  EXPECT_TRUE(SetFileTime(h, nullptr, nullptr, &then));
+  CloseHandle(h);
+#else
+  fs::last_write_time(dir, fs::file_time_type::clock::now() - std::chrono::hours(24));
+#endif
+}
+
 class DosLayer : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -81,8 +107,8 @@ class DosLayer : public ::testing::Test {
   }
   void TearDown() override {
     fs::current_path(saved_);
-    unsetenv("DOS_DRIVE_Q");
-    unsetenv("DOS_NAME_CASE");
+    bbstest::unsetEnvironment("DOS_DRIVE_Q");
+    bbstest::unsetEnvironment("DOS_NAME_CASE");
   }
   TempDir dir_;
   fs::path saved_;
@@ -113,9 +139,9 @@ TEST_F(DosLayer, CreateReusesAnExistingEntryInAnyCase) {
 
 TEST_F(DosLayer, NewNamesFollowTheNameCaseSetting) {
   createWith("Asis.Txt", "a");
-  setenv("DOS_NAME_CASE", "lower", 1);
+  bbstest::setEnvironment("DOS_NAME_CASE", "lower");
   createWith("LOWER.MSG", "b");
-  setenv("DOS_NAME_CASE", "upper", 1);
+  bbstest::setEnvironment("DOS_NAME_CASE", "upper");
   createWith("upper.msg", "c");
   createWith("asis.txt", "d");  // exists: reused whatever the setting
   EXPECT_EQ(entries(dir_.path), (std::vector<std::string>{"Asis.Txt", "UPPER.MSG", "lower.msg"}));
@@ -124,8 +150,8 @@ TEST_F(DosLayer, NewNamesFollowTheNameCaseSetting) {
 
 TEST_F(DosLayer, DriveLettersMapThroughTheEnvironment) {
   bbstest::writeFile(dir_ / "bbs" / "SYSDAT2.DAT", "home");
-  EXPECT_EQ(openCode("Q:\\SYSDAT2.DAT"), 3);  // unmapped drive
-  setenv("DOS_DRIVE_Q", (dir_ / "bbs").c_str(), 1);
+  EXPECT_EQ(openCode("Q:\\SYSDAT2.DAT"), 3);  // unmapped (on Windows: no such drive)
+  bbstest::setEnvironment("DOS_DRIVE_Q", (dir_ / "bbs").string());
   EXPECT_EQ(readAll("q:\\sysdat2.dat"), "home");
   EXPECT_EQ(readAll("Q:SYSDAT2.DAT"), "home");
 }
@@ -152,7 +178,10 @@ TEST_F(DosLayer, DirectoryOpenedAsFileIs5) {
 
 TEST_F(DosLayer, ReadOnlyFileIs5ForWritingEvenAsRoot) {
   bbstest::writeFile(dir_ / "USERS.SUP", "ab");
-  chmod((dir_ / "USERS.SUP").c_str(), 0444);
+  // The write bits off: on Windows, the read-only attribute.
+  fs::permissions(dir_ / "USERS.SUP",
+                  fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
   EXPECT_EQ(openCode("users.sup"), 0);  // reading is allowed
   rt::pendingError = 0;
   rt::RecordFile r;
@@ -213,8 +242,7 @@ TEST_F(DosLayer, ListDirectoryVisitsEveryEntryOnce) {
 TEST_F(DosLayer, ExclusiveCreateSeesEntriesAddedAfterAListing) {
   bbstest::writeFile(dir_ / "NET" / "1.MSG", "");
   // A directory left alone for a while: its listing is remembered.
-  timeval old[2] = {{1000000000, 0}, {1000000000, 0}};
-  utimes((dir_ / "NET").c_str(), old);
+  ageDirectory(dir_ / "NET");
   auto count = [](void* n, const char*) { return ++*static_cast<int*>(n), true; };
   int n = 0;
   ASSERT_EQ(rt::dosListDirectory("NET", count, &n), 0);
@@ -231,6 +259,9 @@ TEST_F(DosLayer, ExclusiveCreateSeesEntriesAddedAfterAListing) {
 }
 
 TEST_F(DosLayer, TooManyOpenFilesIs4) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows sets no limit on open handles that a test could reach";
+#else
   bbstest::writeFile(dir_ / "A.TXT", "");
   std::vector<int> held;
   int fd;
@@ -238,8 +269,28 @@ TEST_F(DosLayer, TooManyOpenFilesIs4) {
   std::uint16_t code = openCode("A.TXT");
   for (int h : held) ::close(h);
   EXPECT_EQ(code, 4);
+#endif
 }
 
+#ifdef _WIN32
+TEST(DosErrors, HostErrorsMapOntoDosNumbers) {
+  struct Case {
+    DWORD win32;
+    std::uint16_t dos;
+  } cases[] = {
+      {ERROR_FILE_NOT_FOUND, 2},  {ERROR_PATH_NOT_FOUND, 3},      {ERROR_INVALID_DRIVE, 3},
+      {ERROR_INVALID_NAME, 3},    {ERROR_TOO_MANY_OPEN_FILES, 4}, {ERROR_ACCESS_DENIED, 5},
+      {ERROR_DISK_FULL, 5},       {ERROR_INVALID_HANDLE, 6},      {ERROR_OUTOFMEMORY, 8},
+      {ERROR_WRITE_PROTECT, 150}, {ERROR_NOT_READY, 152},         {ERROR_CRC, 154},
+      {ERROR_GEN_FAILURE, 162},   {ERROR_SHARING_VIOLATION, 32},  {ERROR_FILE_EXISTS, 80},
+      {ERROR_ALREADY_EXISTS, 80}, {ERROR_BROKEN_PIPE, 160},       {1295, 101},  // disk quota
+      {ERROR_NOT_SUPPORTED, 31},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(rt::dosErrorFromHost(static_cast<int>(c.win32)), c.dos) << "Win32 error " << c.win32;
+  }
+}
+#else
 TEST(DosErrors, HostErrorsMapOntoDosNumbers) {
   EXPECT_EQ(rt::dosErrorFromHost(ENOENT), 2);
   EXPECT_EQ(rt::dosErrorFromHost(ENOTDIR), 3);
@@ -249,5 +300,6 @@ TEST(DosErrors, HostErrorsMapOntoDosNumbers) {
   EXPECT_GE(rt::dosErrorFromHost(EIO), 150);
   EXPECT_GE(rt::dosErrorFromHost(EROFS), 150);
 }
+#endif
 
 }  // namespace

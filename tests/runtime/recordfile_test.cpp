@@ -1,8 +1,11 @@
 // Record files: whole records at byte positions, short reads and writes,
 // the failure codes, the standard streams, and no buffering on the way.
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cstring>
 #include <filesystem>
@@ -215,7 +218,13 @@ TEST_F(RecordFileTest, OperationsRunWhileACodeIsPending) {
 TEST_F(RecordFileTest, OpenClosesTheFileThatIsOpen) {
   writeFile(dir / "A.DAT", "aaaabbbb");
   auto openHandles = [] {
+#ifdef _WIN32
+    DWORD count = 0;
+    GetProcessHandleCount(GetCurrentProcess(), &count);
+    return count;
+#else
     return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator{});
+#endif
   };
   ASSERT_EQ(open(path("A.DAT"), 4), 0);
   EXPECT_EQ(read(), "aaaa");
@@ -236,6 +245,41 @@ TEST_F(RecordFileTest, WriteCutShortIs101) {
 
 // Empty name: standard input for openRecords, standard output for
 // createRecords; close leaves both open.
+#ifdef _WIN32
+TEST_F(RecordFileTest, EmptyNameUsesTheStandardStreams) {
+  writeFile(dir / "IN.DAT", "recordRECORD");
+  HANDLE savedIn = GetStdHandle(STD_INPUT_HANDLE), savedOut = GetStdHandle(STD_OUTPUT_HANDLE);
+  HANDLE in =
+      CreateFileA(path("IN.DAT").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  HANDLE out =
+      CreateFileA(path("OUT.DAT").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  SetStdHandle(STD_INPUT_HANDLE, in);
+  SetStdHandle(STD_OUTPUT_HANDLE, out);
+
+  DWORD flags = 0;
+  rt::assign(f, "");
+  rt::unchecked::openRecords(f, 6);
+  std::string first = read(), second = read();
+  rt::unchecked::close(f);
+  bool inputStaysOpen = GetHandleInformation(in, &flags) != 0;
+  rt::unchecked::createRecords(f, 6);
+  rt::unchecked::writeRecord(f, "output");
+  rt::unchecked::close(f);
+  bool outputStaysOpen = GetHandleInformation(out, &flags) != 0;
+  std::uint16_t code = rt::ioResult();
+
+  SetStdHandle(STD_INPUT_HANDLE, savedIn);
+  SetStdHandle(STD_OUTPUT_HANDLE, savedOut);
+  CloseHandle(in);
+  CloseHandle(out);
+  EXPECT_EQ(first, "record");
+  EXPECT_EQ(second, "RECORD");
+  EXPECT_EQ(code, 0);
+  EXPECT_TRUE(inputStaysOpen);
+  EXPECT_TRUE(outputStaysOpen);
+  EXPECT_EQ(readFile(dir / "OUT.DAT"), "output");
+}
+#else
 TEST_F(RecordFileTest, EmptyNameUsesTheStandardStreams) {
   writeFile(dir / "IN.DAT", "recordRECORD");
   int savedIn = dup(0), savedOut = dup(1);
@@ -265,6 +309,7 @@ TEST_F(RecordFileTest, EmptyNameUsesTheStandardStreams) {
   EXPECT_TRUE(outputStaysOpen);
   EXPECT_EQ(readFile(dir / "OUT.DAT"), "output");
 }
+#endif
 
 TEST_F(RecordFileTest, AssignKeeps79CharactersUpToAZero) {
   rt::assign(f, std::string(100, 'N'));

@@ -49,7 +49,8 @@ void putBytes(std::string& record, std::size_t offset, std::string_view bytes) {
 std::map<std::string, std::string> snapshot(const fs::path& directory) {
   std::map<std::string, std::string> files;
   for (const auto& entry : fs::recursive_directory_iterator(directory)) {
-    std::string rel = fs::relative(entry.path(), directory).string();
+    // Keys separated by "/" on every host: "BBS/DISPLAY/DIRSALL.BBS".
+    std::string rel = fs::relative(entry.path(), directory).generic_string();
     files[rel] = entry.is_directory() ? "<dir>" : readFile(entry.path());
   }
   return files;

@@ -57,7 +57,8 @@ void unsetEnvironment(const std::string& name);
 RunResult runProgram(const std::string& program, const std::vector<std::string>& arguments,
                      const RunOptions& options = {});
 
-// Every file under a directory with its bytes, for "nothing else changed".
+// Every file under a directory with its bytes, for "nothing else changed";
+// the names are relative, with "/" between the parts.
 std::map<std::string, std::string> snapshot(const fs::path& directory);
 
 // "" when equal, else a hex dump of both around the first difference.
