@@ -103,7 +103,7 @@ ListCount countList(std::string_view path) {
       continue;
     }
     count.fileCount = addCount(count.fileCount, 1);
-    for (int i = 2; i <= 14; ++i) rt::readChar(list);
+    rt::skipChars(list, 13);  // the rest of the name column, line ends and 26 included
     count.listBytes += rt::readInteger(list);
     rt::skipLine(list);
   }

@@ -115,33 +115,14 @@ ShortString readString(TextFile& file, int maximum, Site site) {
   check(site);
   return s;
 }
-void skipLine(TextFile& file, Site site) {
-  unchecked::skipLine(file);
-  check(site);
-}
 ShortString readLine(TextFile& file, int maximum, Site site) {
   ShortString s = unchecked::readLine(file, maximum);
   check(site);
   return s;
 }
-char readChar(TextFile& file, Site site) {
-  char c = unchecked::readChar(file);
-  check(site);
-  return c;
-}
 void readCharArray(TextFile& file, char* array, int maximum, Site site) {
   unchecked::readCharArray(file, array, maximum);
   check(site);
-}
-std::int32_t readInteger(TextFile& file, Site site) {
-  std::int32_t n = unchecked::readInteger(file);
-  check(site);
-  return n;
-}
-bool atEnd(TextFile& file, Site site) {
-  bool end = unchecked::atEnd(file);
-  check(site);
-  return end;
 }
 void writeString(TextFile& file, std::string_view text, int width, Site site) {
   unchecked::writeString(file, text, width);

@@ -56,13 +56,15 @@ void create(TextFile& file, Site site = Site::current());
 void openAppend(TextFile& file, Site site = Site::current());
 
 ShortString readString(TextFile& file, int maximum, Site site = Site::current());
-void skipLine(TextFile& file, Site site = Site::current());
+inline void skipLine(TextFile& file, Site site = Site::current());
+// Passes over count characters, whatever they are: count readChar calls.
+inline void skipChars(TextFile& file, int count, Site site = Site::current());
 ShortString readLine(TextFile& file, int maximum, Site site = Site::current());
-char readChar(TextFile& file, Site site = Site::current());
+inline char readChar(TextFile& file, Site site = Site::current());
 // Fills array (at least maximum + 1 bytes) and a zero byte after the text.
 void readCharArray(TextFile& file, char* array, int maximum, Site site = Site::current());
-std::int32_t readInteger(TextFile& file, Site site = Site::current());
-bool atEnd(TextFile& file, Site site = Site::current());
+inline std::int32_t readInteger(TextFile& file, Site site = Site::current());
+inline bool atEnd(TextFile& file, Site site = Site::current());
 
 void writeString(TextFile& file, std::string_view text, int width = 0, Site site = Site::current());
 void writeChar(TextFile& file, char c, int width = 0, Site site = Site::current());
@@ -79,11 +81,12 @@ void create(TextFile& file);
 void openAppend(TextFile& file);
 ShortString readString(TextFile& file, int maximum);
 void skipLine(TextFile& file);
+void skipChars(TextFile& file, int count);
 ShortString readLine(TextFile& file, int maximum);
-char readChar(TextFile& file);
+inline char readChar(TextFile& file);
 void readCharArray(TextFile& file, char* array, int maximum);
 std::int32_t readInteger(TextFile& file);
-bool atEnd(TextFile& file);
+inline bool atEnd(TextFile& file);
 void writeString(TextFile& file, std::string_view text, int width = 0);
 void writeChar(TextFile& file, char c, int width = 0);
 void writeInteger(TextFile& file, std::int32_t value, int width = 0);
@@ -92,6 +95,54 @@ void writeLineEnd(TextFile& file);
 void close(TextFile& file);
 void erase(TextFile& file);
 }  // namespace unchecked
+
+// The out-of-line halves of the inline reads below: a refill, the end, a
+// pending code or a file not open for reading.
+char readCharSlow(TextFile& file);
+bool atEndSlow(TextFile& file);
+
+// The per-character fast paths: one test, then the buffer.
+inline bool canReadBuffered(const TextFile& file) {
+  return pendingError == 0 && file.mode == FileMode::reading && file.pos < file.end;
+}
+
+inline char unchecked::readChar(TextFile& file) {
+  if (canReadBuffered(file)) return static_cast<char>(file.buffer[file.pos++]);
+  return readCharSlow(file);
+}
+
+inline bool unchecked::atEnd(TextFile& file) {
+  if (canReadBuffered(file)) return file.buffer[file.pos] == endOfText;
+  return atEndSlow(file);
+}
+
+inline char readChar(TextFile& file, Site site) {
+  char c = unchecked::readChar(file);
+  if (pendingError != 0) RunError(pendingError, site);
+  return c;
+}
+
+inline bool atEnd(TextFile& file, Site site) {
+  bool end = unchecked::atEnd(file);
+  if (pendingError != 0) RunError(pendingError, site);
+  return end;
+}
+
+inline void skipLine(TextFile& file, Site site) {
+  unchecked::skipLine(file);
+  if (pendingError != 0) RunError(pendingError, site);
+}
+
+inline void skipChars(TextFile& file, int count, Site site) {
+  unchecked::skipChars(file, count);
+  if (pendingError != 0) RunError(pendingError, site);
+}
+
+inline std::int32_t readInteger(TextFile& file, Site site) {
+  std::int32_t value = unchecked::readInteger(file);
+  if (pendingError != 0) RunError(pendingError, site);
+  return value;
+}
 
 // The fixed-point text of writeFixed, without alignment; returns its length.
 // text needs room for 352 characters (the widest double, 11 decimals).
