@@ -323,6 +323,8 @@ void onExit() {
 }
 
 std::uint16_t showText(TextFile&, const std::uint8_t* data, std::uint32_t count) {
+  // Before anything is shown: a break may come as soon as it is.
+  prepareInterruptText();
   Output out;
   for (std::uint32_t i = 0; i < count; ++i) {
     if (screen.terminal) {
@@ -332,7 +334,6 @@ std::uint16_t showText(TextFile&, const std::uint8_t* data, std::uint32_t count)
     }
   }
   flush(out);
-  prepareInterruptText();
   return out.error;
 }
 
@@ -371,6 +372,7 @@ void startConsole() {
 }
 
 void clearScreen() {
+  prepareInterruptText();
   Output out;
   if (screen.terminal) {
     useAttribute(out);
@@ -381,7 +383,6 @@ void clearScreen() {
   screen.x = 1;
   screen.y = 1;
   flush(out);
-  prepareInterruptText();
 }
 
 void setTextColor(int color) {
@@ -392,6 +393,7 @@ void setTextColor(int color) {
 }
 
 void gotoXY(int x, int y) {
+  prepareInterruptText();
   if (x < 1 || x > screen.columns || y < 1 || y > screen.rows) return;
   Output out;
   if (screen.terminal) {
@@ -402,7 +404,6 @@ void gotoXY(int x, int y) {
     gotoPlain(out, x, y);
   }
   flush(out);
-  prepareInterruptText();
 }
 
 }  // namespace rt
