@@ -7,13 +7,23 @@ namespace {
 
 using namespace pellucidtest;
 
-// The line after ".SH SYNOPSIS" in the manual page.
+// The first line after ".SH SYNOPSIS" in the manual page, without the font
+// changes (\fB, \fI, \fR).
 std::string manualSynopsis() {
-  std::string page = readFile(fs::path(PROJECT_SOURCE_DIR) / "pellucid" / "pellucid.1");
+  std::string page = readFile(fs::path(PROJECT_SOURCE_DIR) / "docs" / "man" / "pellucid.1");
   std::size_t at = page.find(".SH SYNOPSIS\n");
   if (at == std::string::npos) return "<no synopsis>";
   at += 13;
-  return page.substr(at, page.find('\n', at) - at);
+  std::string line = page.substr(at, page.find('\n', at) - at);
+  std::string plain;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    if (line.compare(i, 2, "\\f") == 0 && i + 2 < line.size()) {
+      i += 2;
+    } else {
+      plain += line[i];
+    }
+  }
+  return plain;
 }
 
 TEST(PellucidUsage, HelpStartsWithTheSynopsis) {
