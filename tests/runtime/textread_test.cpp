@@ -29,7 +29,8 @@ std::string show(std::string_view text) {
 }
 
 // Runs a script of reads: L readLine(255), l readLine(5), R readString(255),
-// C readChar, E atEnd, I readInteger, S skipLine. Each gives one result.
+// C readChar, E atEnd, I readInteger, S skipLine, K skipChars(3). Each gives
+// one result.
 std::vector<std::string> runScript(const std::string& content, const std::string& script) {
   TempDir dir;
   bbstest::writeFile(dir / "IN.TXT", content);
@@ -60,6 +61,10 @@ std::vector<std::string> runScript(const std::string& content, const std::string
         break;
       case 'S':
         rt::unchecked::skipLine(f);
+        out.push_back("-");
+        break;
+      case 'K':
+        rt::unchecked::skipChars(f, 3);
         out.push_back("-");
         break;
     }
@@ -110,6 +115,12 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"MaximumKeepsRest", "abcdefgh\r\nz", "lL", {"abcde", "z"}},
         ReadCase{"ReadStringLeavesLineEnd", "ab\r\ncd", "RRSR", {"ab", "", "-", "cd"}},
         ReadCase{"TabAndZeroAreCharacters", std::string("a\t\0b\r\n", 6), "L", {"a<9><0>b"}},
+        ReadCase{"SkipCharsPassesEndMarksAndStopsAtTheEnd",
+                 "a\x1A"
+                 "bcd",
+                 "KCKCE",
+                 {"-", "c", "-", "<26>", "end"}},
+        ReadCase{"SkipCharsCountsLineEnds", "\r\nabc", "KC", {"-", "b"}},
         ReadCase{"SkipLineStopsBeforeEndMark", "abc\x1A\r\nz", "SEC", {"-", "end", "<26>"}},
         ReadCase{"LinesAcrossBufferRefills",
                  std::string(127, 'a') + "\r\n" + std::string(200, 'b') + "\r\nc",
