@@ -3,8 +3,8 @@
 # run and the manual pages and docs are in place, removes it again and checks
 # that nothing is left behind.
 #
-# Needs root (dpkg), and cmake, ninja, g++, dpkg-dev and man-db; the build
-# directory is build-package/ (or $BUILD).
+# Needs root (dpkg), and cmake, ninja-build, g++, dpkg-dev (dpkg-shlibdeps),
+# man-db and groff-base; the build directory is build-package/ (or $BUILD).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD:-build-package}
@@ -21,6 +21,12 @@ installed() {
 }
 
 [ "$(id -u)" -eq 0 ] || fail "dpkg needs root"
+
+echo "== manual pages: groff warnings"
+for program in "${programs[@]}"; do
+  warnings=$(LC_ALL=C.UTF-8 groff -man -Tutf8 -ww -z "docs/man/$program.1" 2>&1)
+  [ -z "$warnings" ] || fail "docs/man/$program.1: $warnings"
+done
 ! installed || fail "$package is installed already; dpkg -r $package first"
 
 echo "== building the package in $build"
