@@ -45,7 +45,7 @@ const char* hostRootPrefix();  // where a name that starts with a separator begi
 // Where the names of a drive that no DOS_DRIVE_X maps begin, when the host
 // has drives of its own; false otherwise (the name is then not found, 3).
 bool hostNativeDrive(char drive, bool absolute, char (&prefix)[4]);
-std::int64_t hostNow();        // nanoseconds since 1970, the clock of HostStat::modified
+std::int64_t hostNow();  // nanoseconds since 1970, the clock of HostStat::modified
 
 // What the last complete read of a directory found: the case-folded hashes
 // of its names. While the directory's version is unchanged, a name whose hash
@@ -185,6 +185,13 @@ std::uint16_t appendMatchingEntry(char* path, std::size_t& length, const char* c
   return 0;
 }
 
+// A directory on the way that cannot be read hides the rest of the path (3);
+// running out of handles or a failing device stays what it is.
+std::uint16_t failureOnTheWay(std::uint16_t code) {
+  bool hidden = code == err::fileNotFound || code == err::pathNotFound || code == err::accessDenied;
+  return hidden ? err::pathNotFound : code;
+}
+
 // Resolves a DOS name to a host path. Returns 0 (the path of the existing
 // entry, or the path to create, in `r`), 3 when a directory on the way is
 // missing, or another DOS error.
@@ -231,7 +238,7 @@ std::uint16_t resolve(const char* dosName, Resolved& r) {
       r.path[length] = '\0';
       bool found = false;
       std::uint16_t code = appendMatchingEntry(r.path, length, c.text, c.length, found);
-      if (code != 0) return last ? code : err::pathNotFound;
+      if (code != 0) return last ? code : failureOnTheWay(code);
       if (!found) {
         if (!last) return err::pathNotFound;
         // A new name: spelled as the program wrote it, or as DOS_NAME_CASE says.
