@@ -1,0 +1,348 @@
+// Faults of the host and of the BBS's files: a full disk, too many open
+// files, read-only files, directories where files belong, unreadable lists,
+// truncated records and device errors. Each run must end with the report
+// and exit code the fault calls for, and leave every file it should not
+// touch as it was.
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <functional>
+
+#include "sample.h"
+
+namespace reliability {
+namespace {
+
+namespace fs = bbstest::fs;
+
+// The checks of a quorvel run that ends early: the report and, when it
+// stops before creating the display file, not one file changed.
+void expectQuorvelStops(const QuorvelTree& tree, const Snapshot& before,
+                        const bbstest::RunResult& r, int code, bool displayCreated) {
+  EXPECT_REPORT(r, code);
+  std::set<std::string> allowed;
+  if (displayCreated) allowed.insert("BBS/DISPLAY/DIRSALL.BBS");
+  std::set<std::string> changed = changedFiles(before, bbstest::snapshot(tree.dir.path));
+  for (const std::string& name : changed) {
+    EXPECT_TRUE(allowed.count(name) != 0) << "changed: " << name;
+  }
+  if (displayCreated) {
+    EXPECT_NE(bbstest::readFile(tree.display()), QuorvelTree::expectedDisplay());
+  }
+}
+
+// A tmpfs of `size` mounted on a directory for the life of the object;
+// mounted() is false when this host does not let the test mount one.
+struct SmallFileSystem {
+  path at;
+  std::string why;
+  SmallFileSystem(const path& directory, const char* size) : at(directory) {
+    fs::create_directories(at);
+    std::string options = std::string("size=") + size;
+    if (geteuid() != 0) {
+      why = "needs root to mount a tmpfs";
+    } else if (mount("tmpfs", at.c_str(), "tmpfs", 0, options.c_str()) != 0) {
+      why = std::string("cannot mount a tmpfs: ") + std::strerror(errno);
+    }
+  }
+  bool mounted() const { return why.empty(); }
+  ~SmallFileSystem() {
+    if (mounted()) umount2(at.c_str(), MNT_DETACH);
+  }
+};
+
+// 150 areas seen by the caller: a display file of some 13,000 bytes.
+void manyAreas(const QuorvelTree& tree) {
+  std::string areas;
+  for (int i = 0; i < 150; ++i) areas += areaRecord(0, 0, "Area", "");
+  bbstest::writeFile(tree.mwork("FAREA.DAT"), areas);
+  std::string users(2 * 10 + 150 * 2, '\0');
+  bbstest::writeFile(tree.mwork("USERS.SUP"), users);
+}
+
+TEST(FullDisk, DisplayFileOnAFullFileSystem) {
+  QuorvelTree tree;
+  manyAreas(tree);
+  SmallFileSystem small(tree.bbs() / "DISPLAY", "8k");
+  if (!small.mounted()) GTEST_SKIP() << small.why;
+  Snapshot before = bbstest::snapshot(tree.dir.path);
+  bbstest::RunResult r = runQuorvel(tree);
+  expectQuorvelStops(tree, before, r, 101, true);
+  // Everything up to the full disk is there, in whole buffers.
+  std::string display = bbstest::readFile(tree.display());
+  EXPECT_EQ(display.size(), 8192u);
+  EXPECT_EQ(display.substr(0, 5 + displayHeader.size()), "HELLO" + displayHeader);
+}
+
+TEST(FullDisk, DisplayFileIsDevFull) {
+  QuorvelTree tree;
+  Snapshot before = bbstest::snapshot(tree.dir.path);
+  fs::remove(tree.display());
+  fs::create_symlink("/dev/full", tree.display());
+  bbstest::RunResult r = runQuorvel(tree);
+  // Nothing else may change; the link itself is taken out of the comparison.
+  fs::remove(tree.display());
+  bbstest::writeFile(tree.display(), "OLD DISPLAY FILE\r\n");
+  expectQuorvelStops(tree, before, r, 101, false);
+}
+
+TEST(FullDisk, DisplayFileBeyondTheFileSizeLimit) {
+  QuorvelTree tree;
+  Snapshot before = bbstest::snapshot(tree.dir.path);
+  bbstest::RunResult r = runQuorvel(tree, {.fsize = 200});
+  expectQuorvelStops(tree, before, r, 101, true);
+  EXPECT_EQ(bbstest::readFile(tree.display()).size(), 200u);
+}
+
+// The new message keeps what reached it; the earlier messages stay as they were.
+void expectPellucidStops(const PellucidTree& tree, const Snapshot& before,
+                         const bbstest::RunResult& r, int code, bool messageCreated) {
+  EXPECT_REPORT(r, code);
+  std::set<std::string> changed = changedFiles(before, bbstest::snapshot(tree.dir.path));
+  std::set<std::string> expected;
+  if (messageCreated) expected.insert("NETMAIL/3.MSG");
+  EXPECT_EQ(joined(changed), joined(expected));
+}
+
+TEST(FullDisk, MessageOnAFullFileSystem) {
+  PellucidTree tree;
+  SmallFileSystem small(tree.netmail(), "8k");
+  if (!small.mounted()) GTEST_SKIP() << small.why;
+  // Two earlier messages of a page each fill it.
+  for (const char* name : {"1.MSG", "2.MSG"}) {
+    bbstest::writeFile(tree.netmail() / name, std::string(4096, 'M'));
+  }
+  Snapshot before = bbstest::snapshot(tree.dir.path);
+  bbstest::RunResult r = runPellucid(tree);
+  expectPellucidStops(tree, before, r, 101, true);
+  EXPECT_EQ(bbstest::readFile(tree.netmail() / "3.MSG"), "");
+}
+
+TEST(FullDisk, MessageTextBeyondTheFileSizeLimit) {
+  PellucidTree tree;
+  Snapshot before = bbstest::snapshot(tree.dir.path);
+  bbstest::RunResult r = runPellucid(tree, {.fsize = 200});
+  expectPellucidStops(tree, before, r, 101, true);
+  // The header whole, and the first 10 characters of the text.
+  std::string message = bbstest::readFile(tree.netmail() / "3.MSG");
+  ASSERT_EQ(message.size(), 200u);
+  EXPECT_EQ(message.substr(0, 17), "Pellucidator v1.0");
+  EXPECT_EQ(message.substr(190), PellucidTree::expectedText().substr(0, 10));
+}
+
+// With fewer descriptors than a step needs, its open fails with 4. The
+// three standard streams and the control file take descriptors 0 to 3.
+TEST(OpenFiles, QuorvelOutOfDescriptors) {
+  struct Case {
+    int nofile;
+    bool displayCreated;  // the display file takes the last descriptor
+  };
+  for (Case c : {Case{4, false}, Case{5, true}}) {
+    SCOPED_TRACE(c.nofile);
+    QuorvelTree tree;
+    Snapshot before = bbstest::snapshot(tree.dir.path);
+    bbstest::RunResult r = runQuorvel(tree, {.nofile = c.nofile});
+    expectQuorvelStops(tree, before, r, 4, c.displayCreated);
+  }
+}
+
+TEST(OpenFiles, PellucidOutOfDescriptors) {
+  // The log takes descriptor 3; the netmail directory finds none left.
+  PellucidTree tree;
+  Snapshot before = bbstest::snapshot(tree.dir.path);
+  bbstest::RunResult r = runPellucid(tree, {.nofile = 4});
+  expectPellucidStops(tree, before, r, 4, false);
+}
+
+void readOnly(const path& file) {
+  fs::permissions(file, fs::perms::owner_read);
+}
+
+// The record files are opened for reading and writing: read-only ones stop
+// the run with 5 before the display file is made. Files only read may be
+// read-only.
+TEST(ReadOnly, QuorvelDataFiles) {
+  const char* stopping[] = {"BBS/SYSDAT2.DAT", "BBS/MWORK/MCONF.DAT", "BBS/MWORK/FAREA.DAT",
+                            "BBS/MWORK/USERS.SUP", "BBS/DISPLAY/DIRSALL.BBS"};
+  for (const char* name : stopping) {
+    SCOPED_TRACE(name);
+    QuorvelTree tree;
+    readOnly(tree.dir / name);
+    Snapshot before = bbstest::snapshot(tree.dir.path);
+    expectQuorvelStops(tree, before, runQuorvel(tree), 5, false);
+  }
+  QuorvelTree tree;
+  for (const char* name :
+       {"QUORVEL.CTL", "BBS/VARNIK.SYS", "BBS/LISTS/ONE.LST", "BBS/LISTS/TWO.LST"}) {
+    readOnly(tree.dir / name);
+  }
+  bbstest::RunResult r = runQuorvel(tree);
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_BYTES(QuorvelTree::expectedDisplay(), bbstest::readFile(tree.display()));
+}
+
+TEST(ReadOnly, PellucidFiles) {
+  PellucidTree tree;
+  for (const char* name : {"PELLUCID.CFG", "FAX/FAX.LOG", "NETMAIL/1.MSG", "NETMAIL/2.MSG"}) {
+    readOnly(tree.dir / name);
+  }
+  Snapshot before = bbstest::snapshot(tree.dir.path);
+  bbstest::RunResult r = runPellucid(tree);
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_EQ(joined(changedFiles(before, bbstest::snapshot(tree.dir.path))), "NETMAIL/3.MSG");
+  EXPECT_EQ(bbstest::readFile(tree.netmail() / "3.MSG").substr(190), PellucidTree::expectedText());
+}
+
+void replaceWithDirectory(const path& file) {
+  fs::remove(file);
+  fs::create_directories(file / "INSIDE");
+}
+
+TEST(DirectoryForFile, Quorvel) {
+  struct Case {
+    const char* name;
+    int code;  // 9: the drop-file message
+    bool displayCreated;
+  };
+  const Case cases[] = {
+      {"QUORVEL.CTL", 5, false},
+      {"BBS/SYSDAT2.DAT", 5, false},
+      {"BBS/MWORK/MCONF.DAT", 5, false},
+      {"BBS/MWORK/FAREA.DAT", 5, false},
+      {"BBS/MWORK/USERS.SUP", 5, false},
+      {"BBS/VARNIK.SYS", 9, false},
+      {"BBS/DISPLAY/DIRSALL.BBS", 5, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QuorvelTree tree;
+    replaceWithDirectory(tree.dir / c.name);
+    Snapshot before = bbstest::snapshot(tree.dir.path);
+    bbstest::RunResult r = runQuorvel(tree);
+    if (c.code == 9) {
+      EXPECT_EQ(r.exitCode, 9);
+      EXPECT_NE(r.output.find("ERROR:  VARNIK.SYS was not found.\r\n"), std::string::npos)
+          << r.output;
+      EXPECT_EQ(joined(changedFiles(before, bbstest::snapshot(tree.dir.path))), "(none)");
+    } else {
+      expectQuorvelStops(tree, before, r, c.code, c.displayCreated);
+    }
+  }
+}
+
+TEST(DirectoryForFile, Pellucid) {
+  for (const char* name : {"PELLUCID.CFG", "FAX/FAX.LOG"}) {
+    SCOPED_TRACE(name);
+    PellucidTree tree;
+    replaceWithDirectory(tree.dir / name);
+    Snapshot before = bbstest::snapshot(tree.dir.path);
+    expectPellucidStops(tree, before, runPellucid(tree), 5, false);
+  }
+  // A netmail "directory" that is a file: the path is not found.
+  PellucidTree tree;
+  fs::remove_all(tree.netmail());
+  bbstest::writeFile(tree.netmail(), "not a directory");
+  Snapshot before = bbstest::snapshot(tree.dir.path);
+  expectPellucidStops(tree, before, runPellucid(tree), 3, false);
+}
+
+// A list that cannot be read is no failure: its area shows 0 files. As
+// root the mode bits do not keep a file from being read, so the fault
+// library refuses the opens as well.
+TEST(UnreadableList, CountsNoFiles) {
+  const auto unreadable = [](const QuorvelTree& tree, const path& list) {
+    fs::permissions(list, fs::perms::none);
+    return runQuorvel(tree, {.fault = {"FAULT_DIR=" + tree.dir.path.string(),
+                                       "FAULT_PATH=" + list.string(), "FAULT_ERRNO=13"}});
+  };
+  const std::function<void(const QuorvelTree&)> makeUnreadable[] = {
+      [&](const QuorvelTree& t) { EXPECT_EQ(unreadable(t, t.list("ONE.LST")).exitCode, 0); },
+      [&](const QuorvelTree& t) {
+        replaceWithDirectory(t.list("ONE.LST"));
+        EXPECT_EQ(runQuorvel(t).exitCode, 0);
+      },
+      [&](const QuorvelTree& t) {
+        fs::remove(t.list("ONE.LST"));
+        fs::create_symlink(t.dir / "NOWHERE" / "ONE.LST", t.list("ONE.LST"));
+        EXPECT_EQ(runQuorvel(t).exitCode, 0);
+      },
+  };
+  for (const auto& make : makeUnreadable) {
+    QuorvelTree tree;
+    Snapshot before = bbstest::snapshot(tree.dir.path);
+    make(tree);
+    EXPECT_BYTES(QuorvelTree::expectedDisplay("   0", "  0.0", "   1", "  0.5"),
+                 bbstest::readFile(tree.display()));
+  }
+}
+
+TEST(Truncated, RecordsEndTheRunWith100) {
+  const std::function<void(const QuorvelTree&)> truncations[] = {
+      [](const QuorvelTree& t) {
+        std::string areas = bbstest::readFile(t.mwork("FAREA.DAT"));
+        bbstest::writeFile(t.mwork("FAREA.DAT"), areas.substr(0, 2 * 1280 + 100));
+      },
+      [](const QuorvelTree& t) {
+        std::string users = bbstest::readFile(t.mwork("USERS.SUP"));
+        bbstest::writeFile(t.mwork("USERS.SUP"), users.substr(0, users.size() - 1));
+      },
+      [](const QuorvelTree& t) {
+        std::string users = bbstest::readFile(t.mwork("USERS.SUP"));
+        bbstest::writeFile(t.mwork("USERS.SUP"), users.substr(0, 15));
+      },
+      [](const QuorvelTree& t) {
+        std::string system = bbstest::readFile(t.bbs() / "SYSDAT2.DAT");
+        bbstest::writeFile(t.bbs() / "SYSDAT2.DAT", system.substr(0, 80));
+      },
+  };
+  for (const auto& truncate : truncations) {
+    QuorvelTree tree;
+    truncate(tree);
+    Snapshot before = bbstest::snapshot(tree.dir.path);
+    expectQuorvelStops(tree, before, runQuorvel(tree), 100, false);
+  }
+}
+
+// A failing device (EIO from the host) is a device failure: 162, general
+// failure. The fault library makes every such call on one file fail.
+TEST(DeviceError, Eio) {
+  struct Case {
+    const char* file;
+    const char* call;
+    bool displayCreated;
+  };
+  for (Case c :
+       {Case{"BBS/MWORK/FAREA.DAT", "read", false}, Case{"BBS/LISTS/ONE.LST", "read", true},
+        Case{"BBS/DISPLAY/DIRSALL.BBS", "write", true}, Case{"BBS/VARNIK.SYS", "read", false}}) {
+    SCOPED_TRACE(std::string(c.call) + " " + c.file);
+    QuorvelTree tree;
+    Snapshot before = bbstest::snapshot(tree.dir.path);
+    bbstest::RunResult r =
+        runQuorvel(tree, {.fault = {"FAULT_DIR=" + tree.dir.path.string(),
+                                    "FAULT_PATH=" + (tree.dir / c.file).string(),
+                                    std::string("FAULT_CALL=") + c.call, "FAULT_ERRNO=5"}});
+    expectQuorvelStops(tree, before, r, 162, c.displayCreated);
+  }
+  struct PellucidCase {
+    const char* file;
+    const char* call;
+    bool messageCreated;
+  };
+  for (PellucidCase c :
+       {PellucidCase{"PELLUCID.CFG", "read", false}, PellucidCase{"FAX/FAX.LOG", "read", true},
+        PellucidCase{"NETMAIL/3.MSG", "write", true}}) {
+    SCOPED_TRACE(std::string(c.call) + " " + c.file);
+    PellucidTree tree;
+    Snapshot before = bbstest::snapshot(tree.dir.path);
+    bbstest::RunResult r =
+        runPellucid(tree, {.fault = {"FAULT_DIR=" + tree.dir.path.string(),
+                                     "FAULT_PATH=" + (tree.dir / c.file).string(),
+                                     std::string("FAULT_CALL=") + c.call, "FAULT_ERRNO=5"}});
+    expectPellucidStops(tree, before, r, 162, c.messageCreated);
+  }
+}
+
+}  // namespace
+}  // namespace reliability

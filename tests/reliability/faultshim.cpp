@@ -1,0 +1,245 @@
+// A preload library for the fault tests: counts the host I/O calls a program
+// makes on the files of one directory tree (open, read, write, close,
+// unlink) and fails one of them, as a full disk or a failing device would.
+//
+//   FAULT_DIR    the tree: absolute paths under it, relative paths while the
+//                current directory is under it, and descriptors opened so
+//   FAULT_AT     fail the Nth counted call (0 or unset: fail none)
+//   FAULT_PATH   fail every call named by FAULT_CALL (open, read, write or
+//                close; default open) on this path instead
+//   FAULT_ERRNO  the error of the failed call; unset: EMFILE for the Nth
+//                call an open, EACCES for an open of FAULT_PATH, EIO for read
+//                and close, ENOSPC for write, EACCES for unlink
+//   FAULT_LOG    written at exit: one line per counted call, "N call path",
+//                the failed one marked with " FAILED"
+//
+// A failed close still releases the descriptor, as close does on Linux.
+#include <dlfcn.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <stdarg.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int maxFds = 1024;
+constexpr int pathMax = 4096;
+constexpr int maxLogged = 4096;
+
+struct Call {
+  const char* name;
+  char path[160];
+  bool failed;
+};
+
+struct State {
+  bool ready = false;
+  char dir[pathMax];
+  std::size_t dirLength = 0;
+  long failAt = 0;
+  char failPath[pathMax];
+  char failCall[16];
+  int forcedErrno = 0;
+  long count = 0;
+  bool tracked[maxFds];
+  char fdPath[maxFds][160];
+  Call calls[maxLogged];
+};
+
+State state;
+
+using OpenFn = int (*)(const char*, int, ...);
+using OpenatFn = int (*)(int, const char*, int, ...);
+using ReadFn = ssize_t (*)(int, void*, size_t);
+using WriteFn = ssize_t (*)(int, const void*, size_t);
+using CloseFn = int (*)(int);
+using UnlinkFn = int (*)(const char*);
+
+template <typename F>
+F real(const char* name) {
+  return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
+}
+
+void setUp() {
+  if (state.ready) return;
+  state.ready = true;
+  const char* dir = getenv("FAULT_DIR");
+  if (dir != nullptr && dir[0] == '/') {
+    strncpy(state.dir, dir, sizeof state.dir - 1);
+    state.dirLength = strlen(state.dir);
+    while (state.dirLength > 1 && state.dir[state.dirLength - 1] == '/') {
+      state.dir[--state.dirLength] = '\0';
+    }
+  }
+  if (const char* at = getenv("FAULT_AT")) state.failAt = atol(at);
+  if (const char* p = getenv("FAULT_PATH")) strncpy(state.failPath, p, sizeof state.failPath - 1);
+  strncpy(state.failCall, getenv("FAULT_CALL") ? getenv("FAULT_CALL") : "open",
+          sizeof state.failCall - 1);
+  if (const char* e = getenv("FAULT_ERRNO")) state.forcedErrno = atoi(e);
+}
+
+// path made absolute with the current directory, into `to`.
+const char* absolute(const char* path, char (&to)[pathMax]) {
+  if (path == nullptr || path[0] == '/') return path;
+  if (getcwd(to, sizeof to) == nullptr) return path;
+  std::size_t n = strlen(to);
+  if (n + 1 + strlen(path) >= sizeof to) return path;
+  to[n] = '/';
+  strcpy(to + n + 1, path);
+  return to;
+}
+
+bool under(const char* path) {
+  if (state.dirLength == 0 || path == nullptr) return false;
+  if (path[0] != '/') {
+    char cwd[pathMax];
+    return getcwd(cwd, sizeof cwd) != nullptr && under(cwd);
+  }
+  return strncmp(path, state.dir, state.dirLength) == 0 &&
+         (path[state.dirLength] == '/' || path[state.dirLength] == '\0');
+}
+
+// Counts a call; true when it is the one to fail.
+bool counted(const char* name, const char* path) {
+  ++state.count;
+  bool fail = state.count == state.failAt;
+  if (state.count <= maxLogged) {
+    Call& c = state.calls[state.count - 1];
+    c.name = name;
+    strncpy(c.path, path, sizeof c.path - 1);
+    c.path[sizeof c.path - 1] = '\0';
+    c.failed = fail;
+  }
+  return fail;
+}
+
+int failWith(int defaultErrno) {
+  errno = state.forcedErrno != 0 ? state.forcedErrno : defaultErrno;
+  return -1;
+}
+
+bool trackedFd(int fd) {
+  return fd >= 0 && fd < maxFds && state.tracked[fd];
+}
+
+// A call on FAULT_PATH that fails whenever it is made.
+bool pathFault(const char* call, const char* path) {
+  return state.failPath[0] != '\0' && path != nullptr && strcmp(call, state.failCall) == 0 &&
+         strcmp(path, state.failPath) == 0;
+}
+
+// Tracks a descriptor opened on the tree, under its absolute path.
+int afterOpen(int fd, const char* name) {
+  char full[pathMax];
+  const char* path = absolute(name, full);
+  if (fd >= 0 && fd < maxFds && under(path)) {
+    state.tracked[fd] = true;
+    strncpy(state.fdPath[fd], path, sizeof state.fdPath[fd] - 1);
+    state.fdPath[fd][sizeof state.fdPath[fd] - 1] = '\0';
+  }
+  return fd;
+}
+
+// The error an open of path fails with, 0 when it goes ahead.
+int openError(const char* name) {
+  setUp();
+  char full[pathMax];
+  const char* path = absolute(name, full);
+  if (pathFault("open", path)) return EACCES;
+  return under(path) && counted("open", path) ? EMFILE : 0;
+}
+
+mode_t modeOf(int flags, va_list args) {
+  bool withMode = (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE;
+  return withMode ? static_cast<mode_t>(va_arg(args, int)) : 0;
+}
+
+int openWith(const char* symbol, const char* path, int flags, mode_t mode) {
+  if (int error = openError(path); error != 0) return failWith(error);
+  int fd = real<OpenFn>(symbol)(path, flags, mode);
+  return afterOpen(fd, path);
+}
+
+__attribute__((destructor)) void writeLog() {
+  const char* log = getenv("FAULT_LOG");
+  if (log == nullptr) return;
+  int fd = real<OpenFn>("open")(log, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return;
+  char line[256];
+  for (long i = 0; i < state.count && i < maxLogged; ++i) {
+    const Call& c = state.calls[i];
+    int n = snprintf(line, sizeof line, "%ld %s %s%s\n", i + 1, c.name, c.path,
+                     c.failed ? " FAILED" : "");
+    real<WriteFn>("write")(fd, line, static_cast<size_t>(n));
+  }
+  real<CloseFn>("close")(fd);
+}
+
+}  // namespace
+
+extern "C" {
+
+int open(const char* path, int flags, ...) {
+  va_list args;
+  va_start(args, flags);
+  mode_t mode = modeOf(flags, args);
+  va_end(args);
+  return openWith("open", path, flags, mode);
+}
+
+int open64(const char* path, int flags, ...) {
+  va_list args;
+  va_start(args, flags);
+  mode_t mode = modeOf(flags, args);
+  va_end(args);
+  return openWith("open64", path, flags, mode);
+}
+
+int openat(int dirfd, const char* path, int flags, ...) {
+  va_list args;
+  va_start(args, flags);
+  mode_t mode = modeOf(flags, args);
+  va_end(args);
+  if (dirfd != AT_FDCWD) return real<OpenatFn>("openat")(dirfd, path, flags, mode);
+  if (int error = openError(path); error != 0) return failWith(error);
+  return afterOpen(real<OpenatFn>("openat")(dirfd, path, flags, mode), path);
+}
+
+ssize_t read(int fd, void* data, size_t count) {
+  setUp();
+  if (trackedFd(fd) && (pathFault("read", state.fdPath[fd]) || counted("read", state.fdPath[fd]))) {
+    return failWith(EIO);
+  }
+  return real<ReadFn>("read")(fd, data, count);
+}
+
+ssize_t write(int fd, const void* data, size_t count) {
+  setUp();
+  if (trackedFd(fd) &&
+      (pathFault("write", state.fdPath[fd]) || counted("write", state.fdPath[fd]))) {
+    return failWith(ENOSPC);
+  }
+  return real<WriteFn>("write")(fd, data, count);
+}
+
+int close(int fd) {
+  setUp();
+  if (!trackedFd(fd)) return real<CloseFn>("close")(fd);
+  state.tracked[fd] = false;
+  bool fail = pathFault("close", state.fdPath[fd]) || counted("close", state.fdPath[fd]);
+  int result = real<CloseFn>("close")(fd);
+  return fail ? failWith(EIO) : result;
+}
+
+int unlink(const char* name) {
+  setUp();
+  char full[pathMax];
+  const char* path = absolute(name, full);
+  if (under(path) && counted("unlink", path)) return failWith(EACCES);
+  return real<UnlinkFn>("unlink")(name);
+}
+
+}  // extern "C"

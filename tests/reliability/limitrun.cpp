@@ -1,0 +1,56 @@
+// Starts a program under limits, for the fault tests:
+//
+//   limitrun [--nofile N] [--fsize BYTES] [--timeout SECONDS] program [argument...]
+//
+// --nofile lowers the number of open files, --fsize the largest file size
+// (writes beyond it fail with EFBIG instead of raising SIGXFSZ), --timeout
+// ends a program that hangs with SIGALRM. The program gets only the three
+// standard streams, whatever the test runner left open. Exit code 126 when
+// the program cannot be started.
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+bool setLimit(int resource, const char* value) {
+  rlim_t n = std::strtoull(value, nullptr, 10);
+  rlimit limit{n, n};
+  return setrlimit(resource, &limit) == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int i = 1;
+  for (; i + 1 < argc && std::strncmp(argv[i], "--", 2) == 0; i += 2) {
+    bool ok = true;
+    if (std::strcmp(argv[i], "--nofile") == 0) {
+      ok = setLimit(RLIMIT_NOFILE, argv[i + 1]);
+    } else if (std::strcmp(argv[i], "--fsize") == 0) {
+      signal(SIGXFSZ, SIG_IGN);  // kept across exec
+      ok = setLimit(RLIMIT_FSIZE, argv[i + 1]);
+    } else if (std::strcmp(argv[i], "--timeout") == 0) {
+      alarm(static_cast<unsigned>(std::atoi(argv[i + 1])));  // kept across exec
+    } else {
+      ok = false;
+    }
+    if (!ok) {
+      std::fprintf(stderr, "limitrun: cannot apply %s %s\n", argv[i], argv[i + 1]);
+      return 126;
+    }
+  }
+  if (i >= argc) {
+    std::fprintf(stderr,
+                 "usage: limitrun [--nofile N] [--fsize BYTES] [--timeout S] program ...\n");
+    return 126;
+  }
+  for (int fd = 3; fd < 1024; ++fd) close(fd);
+  execv(argv[i], argv + i);
+  std::perror(argv[i]);
+  return 126;
+}

@@ -1,0 +1,209 @@
+// Small sample trees for the fault tests, the runs under the test helpers
+// (limits, the fault library) and the checks every fault test makes: the
+// report, its exit code, and which files changed.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "bbstest.h"
+
+namespace reliability {
+
+using bbstest::fs::path;
+using Snapshot = std::map<std::string, std::string>;
+
+inline std::string blanks(std::size_t n) {
+  return std::string(n, ' ');
+}
+inline std::string rules(std::size_t n) {
+  return std::string(n, '\xCD');
+}
+
+// One record of MWORK\FAREA.DAT.
+inline std::string areaRecord(std::int16_t minSecurity, std::uint16_t accessMode,
+                              const std::string& description, const std::string& listPath) {
+  std::string record(1280, '\0');
+  bbstest::putWord(record, 0, static_cast<std::uint16_t>(minSecurity));
+  bbstest::putWord(record, 4, accessMode);
+  bbstest::putBytes(record, 6, description);
+  bbstest::putBytes(record, 209, listPath);
+  return record;
+}
+
+// The display file's pieces, from its layout. description: as shown (40
+// characters); files and megabytes: the texts as they are to appear.
+inline const std::string displayHeader =
+    "@X0E" + blanks(9) + "AREA" + blanks(17) + "DESCRIPTION" + blanks(17) + "FILES" + blanks(4) +
+    "MEG" + blanks(2) + "\r\n" + "@X07" + blanks(9) + rules(4) + blanks(2) + rules(41) + blanks(2) +
+    rules(5) + blanks(2) + rules(7) + "\r\n";
+
+inline std::string displayRow(int number, std::string description, const std::string& files,
+                              const std::string& megabytes) {
+  std::string digits = std::to_string(number);
+  description.resize(40, ' ');
+  return "@X0F" + blanks(12 - digits.size()) + digits + blanks(3) + "@X0B" + description +
+         blanks(3) + "@X0D" + files + blanks(4) + megabytes + "\r\n";
+}
+
+inline std::string displayFooter(const std::string& files, const std::string& megabytes) {
+  return "@X07" + blanks(58) + "@X07" + rules(5) + blanks(2) + rules(7) + "\r\n" + "@X07" +
+         blanks(49) + "TOTALS:" + blanks(2) + "@X05" + files + blanks(4) + megabytes + "@X0F@X0F";
+}
+
+// A BBS in a temporary directory mapped as drive C:, home C:\BBS\, caller 1
+// at level 10, two conferences and three areas: 1 open to all with list
+// ONE.LST (2 files, 1048560 bytes), 2 for level 100 only, 3 flagged for the
+// caller with list TWO.LST (1 file, 524280 bytes). An old display file is
+// there from an earlier run.
+struct QuorvelTree {
+  bbstest::TempDir dir;
+
+  path bbs() const { return dir / "BBS"; }
+  path display() const { return bbs() / "DISPLAY" / "DIRSALL.BBS"; }
+  path mwork(const char* name) const { return bbs() / "MWORK" / name; }
+  path list(const char* name) const { return bbs() / "LISTS" / name; }
+
+  QuorvelTree() {
+    bbstest::writeFile(dir / "QUORVEL.CTL", "C:\\BBS\\\r\nNODE 1\r\n\r\nHELLO\r\n");
+    std::string system = "C:\\BBS\\";
+    system.resize(81, '\0');
+    bbstest::writeFile(bbs() / "SYSDAT2.DAT", system);
+    bbstest::writeFile(bbs() / "VARNIK.SYS", "1\r\nJANE CALLER\r\nPORTLAND\r\n10\r\n");
+    bbstest::writeFile(mwork("MCONF.DAT"), std::string(2 * 256, 'C'));
+    bbstest::writeFile(mwork("FAREA.DAT"),
+                       areaRecord(0, 0, "Uploads", "C:\\BBS\\LISTS\\ONE.LST") +
+                           areaRecord(100, 0, "Sysop only", "C:\\BBS\\LISTS\\ONE.LST") +
+                           areaRecord(500, 1, "Flagged", "C:\\BBS\\LISTS\\TWO.LST"));
+    std::string users;
+    for (int c = 0; c < 2; ++c) {
+      for (std::uint16_t w : {0xFFFF, 1, 0x0101, 1, 0xFFFF})
+        bbstest::putWord(users, users.size(), w);
+    }
+    for (std::uint16_t w : {0, 0, 1}) bbstest::putWord(users, users.size(), w);
+    bbstest::writeFile(mwork("USERS.SUP"), users);
+    bbstest::writeFile(list("ONE.LST"),
+                       "FIRST.ZIP     524280  03-12-95  A file\r\n  described on two lines\r\n"
+                       "SECOND.ZIP    524280  03-12-95\r\n");
+    bbstest::writeFile(list("TWO.LST"), "THIRD.ZIP     524280\r\n");
+    bbstest::writeFile(display(), "OLD DISPLAY FILE\r\n");
+  }
+
+  // The display file of a complete run; oneFiles, oneMegabytes: area 1's.
+  static std::string expectedDisplay(const std::string& oneFiles = "   2",
+                                     const std::string& oneMegabytes = "  1.0",
+                                     const std::string& totalFiles = "   3",
+                                     const std::string& totalMegabytes = "  1.5") {
+    return "HELLO" + displayHeader + displayRow(1, "Uploads", oneFiles, oneMegabytes) +
+           displayRow(3, "Flagged", "   1", "  0.5") + displayFooter(totalFiles, totalMegabytes);
+  }
+
+  bbstest::RunOptions options() const {
+    bbstest::RunOptions o;
+    o.workingDirectory = dir.path;
+    o.extraEnvironment = {"DOS_DRIVE_C=" + dir.path.string()};
+    return o;
+  }
+};
+
+// A fax log and a netmail directory holding 1.MSG, 2.MSG and 4.MSG: the new
+// message is 3.MSG.
+struct PellucidTree {
+  bbstest::TempDir dir;
+
+  path netmail() const { return dir / "NETMAIL"; }
+  path log() const { return dir / "FAX" / "FAX.LOG"; }
+
+  PellucidTree() {
+    bbstest::writeFile(dir / "PELLUCID.CFG",
+                       "C:\\FAX\\FAX.LOG\r\nC:\\NETMAIL\r\nJohn Sysop\r\n1:2400/10 1\r\n");
+    bbstest::writeFile(log(), "Fax from 555-0100\r\n3 pages\r\nmiddle\r\nreceived 12:00\r\n");
+    for (const char* name : {"1.MSG", "2.MSG", "4.MSG"}) {
+      bbstest::writeFile(netmail() / name, std::string("earlier message ") + name);
+    }
+  }
+
+  // The text after the 190-byte header of the new message.
+  static std::string expectedText() { return "Fax from 555-0100\r\n3 pages\r\nreceived 12:00\r\n"; }
+
+  bbstest::RunOptions options() const {
+    bbstest::RunOptions o;
+    o.workingDirectory = dir.path;
+    o.extraEnvironment = {"DOS_DRIVE_C=" + dir.path.string()};
+    return o;
+  }
+};
+
+// Limits for limitrun, and the fault library's settings.
+struct Launch {
+  int timeout = 30;
+  int nofile = 0;                  // 0: unchanged
+  long long fsize = 0;             // 0: unchanged
+  std::vector<std::string> fault;  // FAULT_... settings; the fault library is preloaded
+};
+
+inline bbstest::RunResult run(const std::string& program, const std::vector<std::string>& arguments,
+                              bbstest::RunOptions options, const Launch& launch = {}) {
+  std::vector<std::string> args = {"--timeout", std::to_string(launch.timeout)};
+  if (launch.nofile > 0) args.insert(args.end(), {"--nofile", std::to_string(launch.nofile)});
+  if (launch.fsize > 0) args.insert(args.end(), {"--fsize", std::to_string(launch.fsize)});
+  args.push_back(program);
+  args.insert(args.end(), arguments.begin(), arguments.end());
+  if (!launch.fault.empty()) {
+    options.extraEnvironment.push_back(std::string("LD_PRELOAD=") + FAULTSHIM_SO);
+    // A sanitizer runtime of its own library would refuse to come second.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    options.extraEnvironment.push_back(std::string("ASAN_OPTIONS=") + (asan ? asan : "") +
+                                       ":verify_asan_link_order=0");
+    for (const std::string& f : launch.fault) options.extraEnvironment.push_back(f);
+  }
+  return bbstest::runProgram(LIMITRUN_EXE, args, options);
+}
+
+inline bbstest::RunResult runQuorvel(const QuorvelTree& tree, const Launch& launch = {}) {
+  return run(QUORVEL_EXE, {"QUORVEL.CTL"}, tree.options(), launch);
+}
+
+inline bbstest::RunResult runPellucid(const PellucidTree& tree, const Launch& launch = {}) {
+  return run(PELLUCID_EXE, {"PELLUCID.CFG"}, tree.options(), launch);
+}
+
+// The number in the run-time error report that ends the output, -1 if none.
+inline int reportedError(const std::string& output) {
+  static const std::regex report("Runtime error (\\d{3}) at [0-9A-F]{4}:[0-9A-F]{4}\\.\r\n$");
+  std::smatch m;
+  return std::regex_search(output, m, report) ? std::stoi(m[1]) : -1;
+}
+
+// Names of the files that differ between two snapshots, added or removed.
+inline std::set<std::string> changedFiles(const Snapshot& before, const Snapshot& after) {
+  std::set<std::string> changed;
+  for (const auto& [name, bytes] : before) {
+    auto it = after.find(name);
+    if (it == after.end() || it->second != bytes) changed.insert(name);
+  }
+  for (const auto& [name, bytes] : after) {
+    if (before.find(name) == before.end()) changed.insert(name);
+  }
+  return changed;
+}
+
+inline std::string joined(const std::set<std::string>& names) {
+  std::string s;
+  for (const std::string& n : names) s += (s.empty() ? "" : ", ") + n;
+  return s.empty() ? "(none)" : s;
+}
+
+}  // namespace reliability
+
+// The run ended with the report for code and exit code code.
+#define EXPECT_REPORT(result, code)                                                      \
+  do {                                                                                   \
+    EXPECT_EQ(::reliability::reportedError((result).output), (code)) << (result).output; \
+    EXPECT_EQ((result).exitCode, (code)) << (result).output << (result).errors;          \
+  } while (0)
