@@ -1,6 +1,8 @@
 // Text files: binding, opening, closing and erasing, and the checked forms.
 #include "textfile.h"
 
+#include <cstring>
+
 #include "textbuffer.h"
 
 namespace rt {
@@ -41,6 +43,28 @@ bool openHost(TextFile& file, OpenMode mode, int standardStream) {
   return true;
 }
 
+// Characters of standard input that a closed file had read but not used.
+// The next file opened on standard input starts with them, so that text
+// read in turn by two files (a configuration, then a log) is not lost in
+// the first one's buffer.
+struct InputCarry {
+  std::uint32_t count = 0;
+  std::uint8_t data[TextFile::bufferSize];
+};
+InputCarry inputCarry;
+
+void keepUnreadInput(TextFile& file) {
+  inputCarry.count = file.end - file.pos;
+  std::memcpy(inputCarry.data, file.buffer + file.pos, inputCarry.count);
+}
+
+void takeUnreadInput(TextFile& file) {
+  std::memcpy(file.buffer, inputCarry.data, inputCarry.count);
+  file.pos = 0;
+  file.end = inputCarry.count;
+  inputCarry.count = 0;
+}
+
 void startWriting(TextFile& file) {
   file.mode = FileMode::writing;
   file.passOn = file.host.kind == HostKind::device;
@@ -60,7 +84,9 @@ void assign(TextFile& file, std::string_view name) {
 namespace unchecked {
 
 void openRead(TextFile& file) {
-  if (openHost(file, OpenMode::readOnly, 0)) file.mode = FileMode::reading;
+  if (!openHost(file, OpenMode::readOnly, 0)) return;
+  file.mode = FileMode::reading;
+  if (file.host.standard) takeUnreadInput(file);
 }
 
 void create(TextFile& file) {
@@ -86,6 +112,7 @@ void close(TextFile& file) {
     return;
   }
   if (file.mode == FileMode::writing && file.pos > 0) handOverBuffer(file);
+  if (file.mode == FileMode::reading && file.host.standard) keepUnreadInput(file);
   if (std::uint16_t code = dosClose(file.host); code != 0) setError(code);
   file.mode = FileMode::closed;
   file.passOn = false;

@@ -159,6 +159,19 @@ TEST(NoticeConfig, ReadFromStandardInputWithoutArgument) {
                readFile(tree.net / "1.MSG"));
 }
 
+TEST(NoticeConfig, ConfigurationAndThenLogFromStandardInput) {
+  // No argument and an empty log path: the log follows the configuration on
+  // standard input, and nothing of it is lost in the configuration's buffer.
+  NoticeTree tree;
+  RunOptions options;
+  options.standardInput =
+      config("1:26/7 1\r\n", "Both", "NET", "") + "log one\r\nlog two\r\nlast\r\n";
+  RunResult r = tree.run(options, {});
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_BYTES(expectedMessage(field("Both", 36), {26, 7, 1}, "log one", "log two", "last"),
+               readFile(tree.net / "1.MSG"));
+}
+
 TEST(NoticeConfig, LinesAreTakenAsTheyStand) {
   // Case and blanks of the paths matter only to the DOS layer's look-up.
   NoticeTree tree(config("2:250/10 256\r\n", "Sysop", "net", "fax.log"));

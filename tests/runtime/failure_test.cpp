@@ -53,8 +53,8 @@ TEST(RunError, BufferedOutputComesBeforeTheReport) {
 TEST(Runtime, StandardInputStaysOpenAfterClose) {
   auto r = runProgram(RUNTIME_CHILD_EXE, {"echo"}, {.standardInput = "first\r\nsecond\r\n"});
   EXPECT_EQ(r.exitCode, 0);
-  // The first file's buffer took the whole (short) input, as DOS's did.
-  EXPECT_EQ(r.output, "first\r\n\r\n");
+  // What the first file had read ahead goes on to the second one.
+  EXPECT_EQ(r.output, "first\r\nsecond\r\n");
 }
 
 TEST(Runtime, ArgumentsAreBlankSeparatedRuns) {
