@@ -17,9 +17,14 @@ cp -R examples/bbs/. "$scratch/"
 python3 examples/make-sample-bbs.py "$scratch"
 export DOS_DRIVE_C=$scratch
 
-# Shows a display file of the BBS: "@X" colour codes and code page 437.
+# Shows a display file of the BBS as the caller sees it: the "@X" colour
+# codes as colours (plain text when the output is no terminal).
 show_display() {
-  iconv -f CP437 -t UTF-8 "$1"
+  if [ -t 1 ]; then
+    "$root/build/bbsview/bbsview" "$1"
+  else
+    "$root/build/bbsview/bbsview" --plain "$1"
+  fi
   echo
 }
 
