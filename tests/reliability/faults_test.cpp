@@ -273,7 +273,7 @@ TEST(UnreadableList, CountsNoFiles) {
     QuorvelTree tree;
     Snapshot before = bbstest::snapshot(tree.dir.path);
     make(tree);
-    EXPECT_BYTES(QuorvelTree::expectedDisplay("   0", "  0.0", "   1", "  0.5"),
+    EXPECT_BYTES(QuorvelTree::expectedDisplay(QuorvelTree::Unreadable::one),
                  bbstest::readFile(tree.display()));
   }
 }

@@ -94,13 +94,17 @@ struct QuorvelTree {
     bbstest::writeFile(display(), "OLD DISPLAY FILE\r\n");
   }
 
-  // The display file of a complete run; oneFiles, oneMegabytes: area 1's.
-  static std::string expectedDisplay(const std::string& oneFiles = "   2",
-                                     const std::string& oneMegabytes = "  1.0",
-                                     const std::string& totalFiles = "   3",
-                                     const std::string& totalMegabytes = "  1.5") {
-    return "HELLO" + displayHeader + displayRow(1, "Uploads", oneFiles, oneMegabytes) +
-           displayRow(3, "Flagged", "   1", "  0.5") + displayFooter(totalFiles, totalMegabytes);
+  // The display file of a complete run. Without list ONE.LST area 1 shows
+  // 0 files, without TWO.LST area 3 does.
+  enum class Unreadable { none, one, two };
+  static std::string expectedDisplay(Unreadable list = Unreadable::none) {
+    bool one = list != Unreadable::one, two = list != Unreadable::two;
+    const char* total = one && two ? "   3" : one ? "   2" : "   1";
+    const char* totalMegabytes = one && two ? "  1.5" : one ? "  1.0" : "  0.5";
+    return "HELLO" + displayHeader +
+           displayRow(1, "Uploads", one ? "   2" : "   0", one ? "  1.0" : "  0.0") +
+           displayRow(3, "Flagged", two ? "   1" : "   0", two ? "  0.5" : "  0.0") +
+           displayFooter(total, totalMegabytes);
   }
 
   bbstest::RunOptions options() const {

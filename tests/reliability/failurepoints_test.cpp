@@ -1,0 +1,230 @@
+// Every failure point: each program runs on its sample once per host I/O
+// call it makes on the sample's files, the Nth call failing (an open with
+// EMFILE, a read or close with EIO, a write with ENOSPC), for N = 1, 2, ...
+// until the run no longer reaches N. Every run must end without hanging,
+// with the report for that failure and its exit code (or the drop-file
+// message, or a list counted as unreadable, where a probe meets the
+// failure), and must leave alone every file it should not touch.
+//
+// With RELIABILITY_TABLE_DIR set, the outcomes are written there as
+// Markdown tables, quorvel.md and pellucid.md.
+#include <fstream>
+#include <sstream>
+
+#include "sample.h"
+
+namespace reliability {
+namespace {
+
+struct Call {
+  std::string name;  // open, read, write, close
+  std::string file;  // relative to the sample's directory
+  bool failed = false;
+};
+
+std::vector<Call> readCalls(const path& log, const path& root) {
+  std::vector<Call> calls;
+  std::ifstream in(log);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    long n = 0;
+    Call c;
+    std::string file, mark;
+    fields >> n >> c.name >> file >> mark;
+    c.file = bbstest::fs::relative(file, root).generic_string();
+    c.failed = mark == "FAILED";
+    calls.push_back(c);
+  }
+  return calls;
+}
+
+// The error each failed call stands for, and its number in the report.
+int codeOf(const std::string& call) {
+  if (call == "open") return 4;     // EMFILE: too many open files
+  if (call == "write") return 101;  // ENOSPC: disk full
+  return 162;                       // EIO: general failure
+}
+
+const char* errnoOf(const std::string& call) {
+  if (call == "open") return "EMFILE";
+  if (call == "write") return "ENOSPC";
+  return "EIO";
+}
+
+struct Point {
+  std::size_t n;
+  Call call;
+  int exitCode;
+  std::string outcome;
+};
+
+void writeTable(const char* program, const std::vector<Point>& points) {
+  const char* dir = std::getenv("RELIABILITY_TABLE_DIR");
+  if (dir == nullptr) return;
+  std::ofstream out(path(dir) / (std::string(program) + ".md"));
+  out << "| N | call | file | error | exit | outcome |\n|---|---|---|---|---|---|\n";
+  for (const Point& p : points) {
+    out << "| " << p.n << " | " << p.call.name << " | " << p.call.file << " | "
+        << errnoOf(p.call.name) << " | " << p.exitCode << " | " << p.outcome << " |\n";
+  }
+}
+
+template <typename Tree, typename RunFn>
+std::vector<Call> countCalls(const Tree& tree, RunFn run, const path& log) {
+  bbstest::RunResult r = run(
+      tree, Launch{.fault = {"FAULT_DIR=" + tree.dir.path.string(), "FAULT_LOG=" + log.string()}});
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  return readCalls(log, tree.dir.path);
+}
+
+// The index (from 1) of the first call of this kind on this file, 0 if none.
+std::size_t firstCall(const std::vector<Call>& calls, const std::string& name,
+                      const std::string& file) {
+  for (std::size_t i = 0; i < calls.size(); ++i) {
+    if (calls[i].name == name && calls[i].file == file) return i + 1;
+  }
+  return 0;
+}
+
+TEST(FailurePoints, Quorvel) {
+  bbstest::TempDir logs;
+  std::vector<Call> calls;
+  {
+    QuorvelTree tree;
+    calls = countCalls(
+        tree, [](auto& t, const Launch& l) { return runQuorvel(t, l); }, logs / "count.log");
+    EXPECT_BYTES(QuorvelTree::expectedDisplay(), bbstest::readFile(tree.display()));
+  }
+  ASSERT_GT(calls.size(), 30u);
+  std::size_t create = firstCall(calls, "open", "BBS/DISPLAY/DIRSALL.BBS");
+  ASSERT_NE(create, 0u);
+
+  std::vector<Point> points;
+  for (std::size_t n = 1;; ++n) {
+    SCOPED_TRACE("failing call " + std::to_string(n));
+    QuorvelTree tree;
+    Snapshot before = bbstest::snapshot(tree.dir.path);
+    path log = logs / ("run" + std::to_string(n) + ".log");
+    bbstest::RunResult r =
+        runQuorvel(tree, {.fault = {"FAULT_DIR=" + tree.dir.path.string(),
+                                    "FAULT_AT=" + std::to_string(n), "FAULT_LOG=" + log.string()}});
+    ASSERT_EQ(r.signal, 0) << "ended by a signal (14: it hung)";
+    std::vector<Call> made = readCalls(log, tree.dir.path);
+    if (n > made.size()) {
+      EXPECT_EQ(n, calls.size() + 1) << "the runs without a failure make the same calls";
+      EXPECT_EQ(r.exitCode, 0);
+      break;
+    }
+    const Call& failed = made[n - 1];
+    ASSERT_TRUE(failed.failed);
+    EXPECT_EQ(failed.name, calls[n - 1].name);
+    EXPECT_EQ(failed.file, calls[n - 1].file);
+
+    std::set<std::string> changed = changedFiles(before, bbstest::snapshot(tree.dir.path));
+    bool displayChanged = changed.erase("BBS/DISPLAY/DIRSALL.BBS") != 0;
+    EXPECT_EQ(joined(changed), "(none)");
+    if (n <= create) {
+      EXPECT_FALSE(displayChanged) << "the display file before it is created";
+    }
+
+    std::string outcome;
+    int code = reportedError(r.output);
+    bool probe = failed.name == "open" || failed.name == "close";
+    if (code >= 0) {
+      EXPECT_EQ(r.exitCode, code);
+      EXPECT_EQ(code, codeOf(failed.name)) << r.output;
+      char text[32];
+      std::snprintf(text, sizeof text, "Runtime error %03d", code);
+      outcome = text;
+    } else if (r.exitCode == 9) {
+      // The probe of the drop file: any failure means "not found".
+      EXPECT_TRUE(probe && failed.file == "BBS/VARNIK.SYS") << failed.file;
+      EXPECT_NE(r.output.find("ERROR:  VARNIK.SYS was not found.\r\n"), std::string::npos);
+      outcome = "drop-file message";
+    } else {
+      // The probe of a file list: the area shows 0 files.
+      EXPECT_EQ(r.exitCode, 0) << r.output;
+      bool one = failed.file == "BBS/LISTS/ONE.LST", two = failed.file == "BBS/LISTS/TWO.LST";
+      EXPECT_TRUE(probe && (one || two)) << failed.file;
+      using U = QuorvelTree::Unreadable;
+      EXPECT_BYTES(QuorvelTree::expectedDisplay(one ? U::one : U::two),
+                   bbstest::readFile(tree.display()));
+      outcome =
+          std::string("exit 0: the list probe fails, area ") + (one ? "1" : "3") + " shows 0 files";
+    }
+    if (n <= create) {
+      outcome += "; display file untouched";
+    } else if (r.exitCode != 0) {
+      bool whole = bbstest::readFile(tree.display()) == QuorvelTree::expectedDisplay();
+      outcome += whole ? "; display file complete" : "; display file incomplete";
+    }
+    points.push_back({n, failed, r.exitCode, outcome});
+  }
+  writeTable("quorvel", points);
+}
+
+TEST(FailurePoints, Pellucid) {
+  bbstest::TempDir logs;
+  std::vector<Call> calls;
+  std::string message;
+  {
+    PellucidTree tree;
+    calls = countCalls(
+        tree, [](auto& t, const Launch& l) { return runPellucid(t, l); }, logs / "count.log");
+    message = bbstest::readFile(tree.netmail() / "3.MSG");
+    EXPECT_EQ(message.substr(190), PellucidTree::expectedText());
+  }
+  ASSERT_GT(calls.size(), 8u);
+  std::size_t create = firstCall(calls, "open", "NETMAIL/3.MSG");
+  ASSERT_NE(create, 0u);
+
+  std::vector<Point> points;
+  for (std::size_t n = 1;; ++n) {
+    SCOPED_TRACE("failing call " + std::to_string(n));
+    PellucidTree tree;
+    Snapshot before = bbstest::snapshot(tree.dir.path);
+    path log = logs / ("run" + std::to_string(n) + ".log");
+    bbstest::RunResult r = runPellucid(
+        tree, {.fault = {"FAULT_DIR=" + tree.dir.path.string(), "FAULT_AT=" + std::to_string(n),
+                         "FAULT_LOG=" + log.string()}});
+    ASSERT_EQ(r.signal, 0) << "ended by a signal (14: it hung)";
+    std::vector<Call> made = readCalls(log, tree.dir.path);
+    if (n > made.size()) {
+      EXPECT_EQ(n, calls.size() + 1) << "the runs without a failure make the same calls";
+      EXPECT_EQ(r.exitCode, 0);
+      break;
+    }
+    const Call& failed = made[n - 1];
+    ASSERT_TRUE(failed.failed);
+    EXPECT_EQ(failed.name, calls[n - 1].name);
+    EXPECT_EQ(failed.file, calls[n - 1].file);
+
+    // Every failure ends the run with its report; the earlier messages, the
+    // configuration and the log stay as they were.
+    int code = reportedError(r.output);
+    EXPECT_EQ(code, codeOf(failed.name)) << r.output;
+    EXPECT_EQ(r.exitCode, code);
+    std::set<std::string> changed = changedFiles(before, bbstest::snapshot(tree.dir.path));
+    bool created = changed.erase("NETMAIL/3.MSG") != 0;
+    EXPECT_EQ(joined(changed), "(none)");
+    EXPECT_EQ(created, n > create) << "the message exists from its creation on";
+    std::string outcome;
+    char text[32];
+    std::snprintf(text, sizeof text, "Runtime error %03d", code);
+    outcome = text;
+    if (created) {
+      std::string partial = bbstest::readFile(tree.netmail() / "3.MSG");
+      EXPECT_EQ(partial, message.substr(0, partial.size())) << "what reached it is right";
+      outcome += "; 3.MSG left with " + std::to_string(partial.size()) + " of " +
+                 std::to_string(message.size()) + " bytes";
+    } else {
+      outcome += "; no message";
+    }
+    points.push_back({n, failed, r.exitCode, outcome});
+  }
+  writeTable("pellucid", points);
+}
+
+}  // namespace
+}  // namespace reliability
