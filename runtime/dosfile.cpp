@@ -55,13 +55,17 @@ std::int64_t hostNow();  // nanoseconds since 1970, the clock of HostStat::modif
 //
 // File systems stamp times coarsely (a clock tick, or two seconds on FAT), so
 // a change right after another one may leave the time as it was. A listing
-// is therefore trusted only when the directory had been left alone for
-// longer than that before it was read: any later change then shows.
+// of a directory that had been left alone for longer than that before it was
+// read is trusted as it is: any later change shows. In a directory that was
+// changed just before (a busy netmail directory), a name that the listing
+// lacks is also looked up in lower and in upper case, the spellings that
+// other programs create, before it counts as absent.
 struct DirectoryMemory {
   static constexpr std::size_t slots = 1 << 16;
   char path[hostPathMax];
   std::uint64_t version = 0;
   bool valid = false;
+  bool settled = false;
   std::size_t count = 0;
   std::uint32_t hashes[slots];  // 0 marks a free slot
 };
@@ -126,9 +130,10 @@ int listAndRemember(const char* path, bool (*visit)(void*, const char*), void* c
   Listing listing{visit, context};
   int hostError = hostListDirectory(path, rememberAndVisit, &listing);
   HostStat after = hostStat(path);
-  constexpr std::int64_t settled = 3'000'000'000;  // nanoseconds
+  constexpr std::int64_t settlingTime = 3'000'000'000;  // nanoseconds
   memory.valid = memory.valid && hostError == 0 && !listing.stopped && before.exists &&
-                 before.version == after.version && hostNow() - after.modified > settled;
+                 before.version == after.version;
+  memory.settled = hostNow() - after.modified > settlingTime;
   if (memory.valid) {
     std::memcpy(memory.path, path, length + 1);
     memory.version = after.version;
@@ -136,12 +141,29 @@ int listAndRemember(const char* path, bool (*visit)(void*, const char*), void* c
   return hostError;
 }
 
+bool spellingExists(const char* path, const char* component, std::size_t length,
+                    NameCase nameCase) {
+  char candidate[hostPathMax];
+  std::size_t n = 0;
+  char spelled[hostPathMax];
+  std::size_t k = spellNewName(component, length, nameCase, spelled, sizeof spelled);
+  candidate[0] = '\0';
+  if (appendText(candidate, n, path) != 0 || appendComponent(candidate, n, spelled, k) != 0) {
+    return true;  // cannot tell: let the caller read the directory
+  }
+  return hostStat(candidate).exists;
+}
+
 // true when the remembered listing proves that `path` has no entry named
 // like the component, in any case.
 bool knownAbsent(const char* path, std::uint64_t version, const char* component,
                  std::size_t length) {
-  return memory.valid && memory.version == version && std::strcmp(memory.path, path) == 0 &&
-         !remembered(foldedHash(component, length));
+  if (!memory.valid || memory.version != version || std::strcmp(memory.path, path) != 0 ||
+      remembered(foldedHash(component, length))) {
+    return false;
+  }
+  return memory.settled || (!spellingExists(path, component, length, NameCase::lower) &&
+                            !spellingExists(path, component, length, NameCase::upper));
 }
 
 struct MatchSearch {

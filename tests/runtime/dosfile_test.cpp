@@ -258,6 +258,20 @@ TEST_F(DosLayer, ExclusiveCreateSeesEntriesAddedAfterAListing) {
   EXPECT_EQ(entries(dir_ / "NET"), (std::vector<std::string>{"1.MSG", "2.msg", "3.MSG"}));
 }
 
+TEST_F(DosLayer, ExclusiveCreateInABusyDirectorySeesOtherProgramsSpellings) {
+  // Changed just now: a name added within the same clock tick may leave the
+  // directory's time as it was, so the listing alone cannot be trusted.
+  bbstest::writeFile(dir_ / "NET" / "1.MSG", "");
+  auto none = [](void*, const char*) { return true; };
+  ASSERT_EQ(rt::dosListDirectory("NET", none, nullptr), 0);
+  bbstest::writeFile(dir_ / "NET" / "2.msg", "lower");
+  bbstest::writeFile(dir_ / "NET" / "3.MSG", "upper");
+  rt::HostFile file;
+  EXPECT_EQ(rt::dosOpen("NET\\2.MSG", rt::OpenMode::createExclusive, file), 80);
+  EXPECT_EQ(rt::dosOpen("NET\\3.msg", rt::OpenMode::createExclusive, file), 80);
+  EXPECT_EQ(entries(dir_ / "NET"), (std::vector<std::string>{"1.MSG", "2.msg", "3.MSG"}));
+}
+
 TEST_F(DosLayer, TooManyOpenFilesIs4) {
 #ifdef _WIN32
   GTEST_SKIP() << "Windows sets no limit on open handles that a test could reach";
