@@ -158,14 +158,17 @@ inline bbstest::RunResult run(const std::string& program, const std::vector<std:
   if (launch.fsize > 0) args.insert(args.end(), {"--fsize", std::to_string(launch.fsize)});
   args.push_back(program);
   args.insert(args.end(), arguments.begin(), arguments.end());
+  // A sanitizer build's runtime: its own library would refuse to come after
+  // the fault library, and its leak check at exit needs descriptors.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  std::string asanOptions = std::string("ASAN_OPTIONS=") + (asan ? asan : "");
   if (!launch.fault.empty()) {
     options.extraEnvironment.push_back(std::string("LD_PRELOAD=") + FAULTSHIM_SO);
-    // A sanitizer runtime of its own library would refuse to come second.
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    options.extraEnvironment.push_back(std::string("ASAN_OPTIONS=") + (asan ? asan : "") +
-                                       ":verify_asan_link_order=0");
+    asanOptions += ":verify_asan_link_order=0";
     for (const std::string& f : launch.fault) options.extraEnvironment.push_back(f);
   }
+  if (launch.nofile > 0) asanOptions += ":detect_leaks=0";
+  options.extraEnvironment.push_back(asanOptions);
   return bbstest::runProgram(LIMITRUN_EXE, args, options);
 }
 
