@@ -118,6 +118,8 @@ BENCHMARK(readAllLines);
 
 // The report's loop over one list: a blank-led line is passed over; an
 // entry is its first character, 13 more, the size and the rest of the line.
+// The 13 are passed over by skipChars, or by 13 readChar calls.
+template <bool bySkipChars>
 void countList(benchmark::State& state) {
   std::int64_t entries = 0;
   for (auto _ : state) {
@@ -130,7 +132,11 @@ void countList(benchmark::State& state) {
         continue;
       }
       ++count;
-      for (int i = 0; i < 13; ++i) rt::readChar(file);
+      if constexpr (bySkipChars) {
+        rt::skipChars(file, 13);
+      } else {
+        for (int i = 0; i < 13; ++i) rt::readChar(file);
+      }
       bytes += rt::readInteger(file);
       rt::skipLine(file);
     }
@@ -140,7 +146,8 @@ void countList(benchmark::State& state) {
   }
   state.SetItemsProcessed(entries);
 }
-BENCHMARK(countList);
+BENCHMARK(countList<true>)->Name("countList");
+BENCHMARK(countList<false>)->Name("countListByReadChar");
 
 // The existence probe before each list is read: open, close, ioResult.
 void probeList(benchmark::State& state) {
