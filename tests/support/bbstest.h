@@ -54,6 +54,10 @@ struct RunResult {
 void setEnvironment(const std::string& name, const std::string& value);
 void unsetEnvironment(const std::string& name);
 
+// True for a Windows build that runs under wine, where some cases take
+// far longer than on Windows itself.
+bool underWine();
+
 RunResult runProgram(const std::string& program, const std::vector<std::string>& arguments,
                      const RunOptions& options = {});
 

@@ -21,6 +21,10 @@ TempDir::TempDir() {
   path = templ;
 }
 
+bool underWine() {
+  return false;
+}
+
 void setEnvironment(const std::string& name, const std::string& value) {
   setenv(name.c_str(), value.c_str(), 1);
 }

@@ -36,6 +36,11 @@ TempDir::TempDir() {
   throw std::runtime_error("cannot make a temporary directory");
 }
 
+bool underWine() {
+  HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+  return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
 void setEnvironment(const std::string& name, const std::string& value) {
   // _putenv_s keeps the C run time's copy (getenv) and the process's in step.
   _putenv_s(name.c_str(), value.c_str());
