@@ -1,8 +1,10 @@
 // Runs at the same moment into one netmail directory: every run gets a
 // number of its own and no message is cut or overwritten.
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <set>
@@ -29,7 +31,12 @@ TEST(Concurrency, TwentyRunsAtOnceGiveTwentyDistinctCompleteMessages) {
   // Every run reads its own configuration and then waits on the one FIFO
   // GATE as its log: opening the writing end releases them together, so
   // they search the directory at about the same moment.
+#ifdef _WIN32
+  // Windows has no FIFO: an empty log, and the runs meet as they start.
+  writeFile(dir / "GATE", "");
+#else
   ASSERT_EQ(mkfifo((dir / "GATE").c_str(), 0600), 0);
+#endif
   for (int i = 0; i < runs; ++i) {
     writeFile(dir / ("RUN" + std::to_string(i) + ".CFG"),
               config("2:250/10 256\r\n", recipientOf(i), "NET", "GATE"));
@@ -48,8 +55,10 @@ TEST(Concurrency, TwentyRunsAtOnceGiveTwentyDistinctCompleteMessages) {
   // while it stays open. It stays open until every run has made its file (or
   // half a minute has gone by, when the checks below will tell what went wrong).
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
+#ifndef _WIN32
   int gate = ::open((dir / "GATE").c_str(), O_WRONLY);
   ASSERT_GE(gate, 0);
+#endif
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   auto fileCount = [&] {
     int n = 0;
@@ -59,7 +68,9 @@ TEST(Concurrency, TwentyRunsAtOnceGiveTwentyDistinctCompleteMessages) {
   while (fileCount() < runs && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
+#ifndef _WIN32
   ::close(gate);  // the end of every log: three empty lines
+#endif
   for (auto& t : threads) t.join();
 
   for (int i = 0; i < runs; ++i) {

@@ -2,7 +2,9 @@
 // crashmail) scans a *.msg netmail directory that holds a message written
 // from the sample configuration, with new names in lower case, and packs it
 // for the destination node. Skipped when crashmail is not installed.
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <string>
@@ -20,7 +22,9 @@ std::string findProgram(const std::string& name) {
     std::size_t end = dirs.find(':', start);
     if (end == std::string::npos) end = dirs.size();
     fs::path candidate = fs::path(dirs.substr(start, end - start)) / name;
+#ifndef _WIN32
     if (::access(candidate.c_str(), X_OK) == 0) return candidate.string();
+#endif
     start = end + 1;
   }
   return "";
@@ -36,6 +40,9 @@ std::string word(std::uint16_t value) {
 }
 
 TEST(MailProcessor, CrashmailPacksTheSampleNotice) {
+#ifdef _WIN32
+  GTEST_SKIP() << "crashmail, the mail processor, is a Linux program";
+#endif
   std::string crashmail = findProgram("crashmail");
   if (crashmail.empty()) GTEST_SKIP() << "crashmail is not installed (Debian package crashmail)";
 

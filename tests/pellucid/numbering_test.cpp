@@ -1,8 +1,6 @@
 // Message numbers: the lowest number whose name exists in no case, never
 // over an existing file, and the names of the files created.
-#include <fcntl.h>
-#include <unistd.h>
-
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -72,12 +70,15 @@ TEST(MessageNumbers, UnopenableNamesAreTaken) {
 }
 
 TEST(MessageNumbers, LastNumberThenEveryNumberTaken) {
+  if (bbstest::underWine()) {
+    GTEST_SKIP() << "wine finds a name in another case by reading the whole directory: "
+                    "32767 names take minutes";
+  }
   NoticeTree tree;
   for (int n = 1; n < 32767; ++n) {
     std::string name = std::to_string(n) + (n % 2 == 0 ? ".MSG" : ".msg");
-    int fd = ::open((tree.net / name).c_str(), O_CREAT | O_WRONLY, 0644);
-    ASSERT_GE(fd, 0);
-    ::close(fd);
+    std::ofstream empty(tree.net / name);
+    ASSERT_TRUE(empty.good()) << name;
   }
   RunResult r = tree.run();
   EXPECT_EQ(r.exitCode, 0) << r.output;
