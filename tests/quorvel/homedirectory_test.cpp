@@ -28,6 +28,10 @@ TEST(HomeDirectory, FieldText) {
       {"zero first byte: the current directory", "\0C:\\BBS\\"s, "."},
   };
   for (const Case& c : cases) {
+#ifdef _WIN32
+    // Windows allows no LF in a directory name.
+    if (std::string(c.host).find('\n') != std::string::npos) continue;
+#endif
     SCOPED_TRACE(c.name);
     Bbs bbs(c.field, c.host);
     bbs.setAreas({{0, 0, "Uploads", "C:\\BBS\\UPLOADS.LST"}});

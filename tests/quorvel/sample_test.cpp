@@ -8,6 +8,10 @@ namespace quorveltest {
 namespace {
 
 TEST(SampleBbs, DisplayFileForTheCallerOnLine) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the sample's binary files are made by a Python script of the build machine; "
+                  "scripts/windows-test.sh compares the display file with the Linux build's";
+#endif
   bbstest::TempDir root;
   const path examples = path(PROJECT_SOURCE_DIR) / "examples";
   bbstest::fs::copy(examples / "bbs", root.path, bbstest::fs::copy_options::recursive);
