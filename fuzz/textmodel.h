@@ -50,6 +50,13 @@ struct TextModel {
     return bytes[pos++];
   }
 
+  // count readChar calls: at the physical end nothing more moves.
+  void skipChars(int count) {
+    if (pending != 0 || count <= 0) return;
+    std::size_t left = bytes.size() - pos;
+    pos += static_cast<std::size_t>(count) < left ? static_cast<std::size_t>(count) : left;
+  }
+
   bool atEnd() const { return pending != 0 || physicalEnd() || bytes[pos] == eof; }
 
   std::int32_t readInteger() {

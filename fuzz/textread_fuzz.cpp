@@ -2,8 +2,10 @@
 // against the reference reader. Input: a flag byte (bit 0: read the bytes
 // through a pipe as standard input instead of a disk file; bit 1: use the
 // checked forms), the number n of operation bytes, n operation bytes, then
-// the file's bytes. An operation byte: bits 0-2 the operation, bit 3 do it
-// twice, bits 4-7 the maximum (from a table).
+// the file's bytes. An operation byte: bits 0-3 the operation (modulo 10),
+// bits 4-7 the maximum or count (from a table). Closing and opening again
+// starts a disk file over, while on standard input the next file goes on
+// where the last one stopped.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -23,15 +25,27 @@ using fuzz::TextModel;
 
 constexpr int maxima[16] = {1, 2, 3, 5, 13, 14, 40, 79, 80, 126, 127, 128, 129, 200, 254, 255};
 
-enum Op { readLine, readString, readChar, readInteger, atEnd, skipLine, readCharArray, ioResult };
+enum Op {
+  readLine,
+  readString,
+  readChar,
+  readInteger,
+  atEnd,
+  skipLine,
+  readCharArray,
+  ioResult,
+  skipChars,
+  reopen,
+  opCount
+};
 
 rt::TextFile file;
 
 struct Run {
   TextModel model;
+  bool standard = false;  // the bytes come through a pipe as standard input
   bool checked = false;
   std::string_view ops;
-  std::size_t done = 0;  // operations completed
 };
 
 // Unchecked: the code is the model's. Checked: a code would have ended the run.
@@ -115,6 +129,18 @@ void doOp(Run& run, int op, int maximum) {
     case ioResult:
       expectEqual("ioResult", m.ioResult(), rt::ioResult());
       break;
+    case skipChars:
+      m.skipChars(maximum);
+      c ? rt::skipChars(file, maximum) : rt::unchecked::skipChars(file, maximum);
+      break;
+    case reopen: {
+      if (!run.standard) m.pos = 0;
+      std::uint16_t pending = rt::pendingError;
+      c ? rt::close(file) : rt::unchecked::close(file);
+      c ? rt::openRead(file) : rt::unchecked::openRead(file);
+      expectEqual("close and open keep the pending code", pending, rt::pendingError);
+      break;
+    }
   }
   expectPending(run);
 }
@@ -137,13 +163,8 @@ void runOps(void* context) {
   Run& run = *static_cast<Run*>(context);
   rt::openRead(file);
   for (unsigned char b : run.ops) {
-    int op = b & 7;
-    int maximum = maxima[b >> 4];
-    for (int times = (b & 8) != 0 ? 2 : 1; times > 0; --times) {
-      doOp(run, op, maximum);
-      checkPhysicalEnd(run);
-    }
-    ++run.done;
+    doOp(run, (b & 15) % opCount, maxima[b >> 4]);
+    checkPhysicalEnd(run);
   }
   // The position: what is left is read character by character.
   run.model.ioResult();
@@ -191,6 +212,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   run.model.bytes = input.substr(2 + count);
 
   if ((flags & 1) != 0 && feedStandardInput(run.model.bytes)) {
+    run.standard = true;
     rt::assign(file, "");
   } else {
     fuzz::writeScratch("IN.TXT", run.model.bytes);
