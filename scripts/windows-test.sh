@@ -1,0 +1,116 @@
+#!/usr/bin/env bash
+# Cross-compiles quorvel.exe and pellucid.exe for 64-bit Windows with
+# mingw-w64, checks that they need no DLLs beyond Windows' own, runs the
+# unit and black-box tests under wine, and checks that the sample BBS gets
+# the same display file from quorvel.exe as from the Linux build.
+# Build directory: build-win/ (the executables: build-win/quorvel/quorvel.exe,
+# build-win/pellucid/pellucid.exe).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+build=$root/build-win
+started=$SECONDS
+
+bash scripts/setup.sh g++-mingw-w64-x86-64-posix wine64 googletest python3
+
+toolchain=$root/cmake/mingw-w64-x86_64.cmake
+wine=/usr/lib/wine/wine64
+export WINEDEBUG=-all
+export WINEPREFIX=$build/wine-prefix
+# No Mono or Gecko for a new prefix: the programs need neither.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+
+# GoogleTest from Debian's sources, built once with the same toolchain.
+gtest=$build/googletest-install
+if [ ! -f "$gtest/lib/cmake/GTest/GTestConfig.cmake" ]; then
+  echo "== GoogleTest for mingw-w64"
+  cmake -S /usr/src/googletest -B "$build/googletest" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX="$gtest" -DBUILD_GMOCK=ON >/dev/null
+  cmake --build "$build/googletest" >/dev/null
+  cmake --install "$build/googletest" >/dev/null
+fi
+
+echo "== cross-compiling for Windows"
+cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBBS_WERROR=ON \
+  -DGTest_DIR="$gtest/lib/cmake/GTest" >/dev/null
+suites=(runtime quorvel pellucid)
+cmake --build "$build" --target quorvel pellucid "${suites[@]/%/_tests}"
+
+echo "== DLLs the executables import"
+for exe in quorvel/quorvel.exe pellucid/pellucid.exe; do
+  dlls=$(x86_64-w64-mingw32-objdump -p "$build/$exe" | sed -n 's/^\s*DLL Name: //p' | sort -u)
+  echo "$exe: $(echo $dlls)"
+  for dll in $dlls; do
+    case "${dll,,}" in
+      kernel32.dll | msvcrt.dll) ;;
+      *)
+        echo "$exe needs $dll, which Windows does not ship" >&2
+        exit 1
+        ;;
+    esac
+  done
+done
+
+# A new prefix takes a few seconds; after that wine starts quickly.
+if [ ! -d "$WINEPREFIX" ]; then
+  echo "== a wine prefix in $WINEPREFIX"
+  "$wine" cmd /c exit >/dev/null 2>&1 || true
+fi
+
+echo "== tests under wine"
+passed=0 failed=0 skipped=0 status=0
+for suite in "${suites[@]}"; do
+  log=$build/tests/$suite.log
+  if ! (cd "$build/tests" && "$wine" "./${suite}_tests.exe" --gtest_color=no) >"$log" 2>&1; then
+    status=1
+  fi
+  sed -i 's/\r$//' "$log"  # the test programs write their report in text mode
+  count() { sed -n "s/^\[  $1 *\] \([0-9]*\) tests\{0,1\}[.,]*\$/\1/p;s/^\[  $1 *\] \([0-9]*\) tests\{0,1\}, listed below:\$/\1/p" "$log" | head -1; }
+  p=$(count PASSED) f=$(count FAILED) s=$(count SKIPPED)
+  passed=$((passed + ${p:-0})) failed=$((failed + ${f:-0})) skipped=$((skipped + ${s:-0}))
+  echo "$suite: ${p:-0} passed, ${f:-0} failed, ${s:-0} skipped"
+  # Why each skipped case cannot hold here, with how many cases give that reason.
+  grep -A1 ': Skipped$' "$log" | grep -v ': Skipped$\|^--$' | sort | uniq -c |
+    sed 's/^ */  skipped: /' || true
+  if [ -z "$p" ] || [ "${f:-0}" != 0 ]; then
+    status=1
+    cat "$log"
+  fi
+done
+
+echo "== the sample BBS: quorvel.exe under wine against the Linux build"
+native=$build/native
+cmake -S . -B "$native" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBBS_TESTS=OFF >/dev/null
+cmake --build "$native" --target quorvel >/dev/null
+for side in linux windows; do
+  rm -rf "$build/sample-$side"
+  mkdir -p "$build/sample-$side"
+  cp -R examples/bbs/. "$build/sample-$side/"
+  python3 examples/make-sample-bbs.py "$build/sample-$side"
+done
+(cd "$build/sample-linux/BBS" &&
+  DOS_DRIVE_C=$build/sample-linux "$native/quorvel/quorvel" 'C:\BBS\QUORVEL.CTL') \
+  >"$build/sample-linux.out"
+# Wine shows this machine's files on drive Z:.
+(cd "$build/sample-windows/BBS" &&
+  DOS_DRIVE_C="Z:${build//\//\\}\\sample-windows" "$wine" "$build/quorvel/quorvel.exe" \
+    'C:\BBS\QUORVEL.CTL') >"$build/sample-windows.out"
+for file in BBS/DISPLAY/DIRSALL.BBS; do
+  if cmp "$build/sample-linux/$file" "$build/sample-windows/$file"; then
+    echo "$file: the same $(wc -c <"$build/sample-windows/$file") bytes"
+  else
+    status=1
+  fi
+done
+if cmp "$build/sample-linux.out" "$build/sample-windows.out"; then
+  echo "standard output: the same $(wc -c <"$build/sample-windows.out") bytes"
+else
+  status=1
+fi
+
+"${wine%64}server" -k 2>/dev/null || true
+echo "windows: $passed passed, $failed failed, $skipped skipped"
+echo "== Windows build and tests took $((SECONDS - started)) s"
+exit $status
