@@ -1,5 +1,9 @@
 # Helpers of the fault tests: a preload library that counts and fails the
 # programs' I/O calls, and a launcher that lowers limits and stops hangs.
+# Both are POSIX only; on Windows the suite has no tests.
+if(WIN32)
+  return()
+endif()
 add_library(faultshim SHARED ${CMAKE_CURRENT_LIST_DIR}/faultshim.cpp)
 # The library sits under the programs' own sanitizer runtime, never beside one.
 target_compile_options(faultshim PRIVATE -fno-sanitize=all -U_FORTIFY_SOURCE)

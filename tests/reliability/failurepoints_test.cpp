@@ -8,6 +8,9 @@
 //
 // With RELIABILITY_TABLE_DIR set, the outcomes are written there as
 // Markdown tables, quorvel.md and pellucid.md.
+
+// The fault library and the limits are POSIX only.
+#ifndef _WIN32
 #include <fstream>
 #include <sstream>
 
@@ -228,3 +231,5 @@ TEST(FailurePoints, Pellucid) {
 
 }  // namespace
 }  // namespace reliability
+
+#endif  // _WIN32

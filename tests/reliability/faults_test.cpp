@@ -3,6 +3,9 @@
 // truncated records and device errors. Each run must end with the report
 // and exit code the fault calls for, and leave every file it should not
 // touch as it was.
+
+// The fault library and the limits are POSIX only.
+#ifndef _WIN32
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -346,3 +349,5 @@ TEST(DeviceError, Eio) {
 
 }  // namespace
 }  // namespace reliability
+
+#endif  // _WIN32
