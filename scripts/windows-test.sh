@@ -2,7 +2,8 @@
 # Cross-compiles quorvel.exe and pellucid.exe for 64-bit Windows with
 # mingw-w64, checks that they need no DLLs beyond Windows' own, runs the
 # unit and black-box tests under wine, and checks that the sample BBS gets
-# the same display file from quorvel.exe as from the Linux build.
+# the same display file from quorvel.exe, and the same netmail message from
+# pellucid.exe, as from the Linux build.
 # Build directory: build-win/ (the executables: build-win/quorvel/quorvel.exe,
 # build-win/pellucid/pellucid.exe).
 set -euo pipefail
@@ -80,15 +81,17 @@ for suite in "${suites[@]}"; do
   fi
 done
 
-echo "== the sample BBS: quorvel.exe under wine against the Linux build"
+echo "== the sample BBS: quorvel.exe and pellucid.exe under wine against the Linux build"
 native=$build/native
 cmake -S . -B "$native" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBBS_TESTS=OFF >/dev/null
-cmake --build "$native" --target quorvel >/dev/null
+cmake --build "$native" --target quorvel pellucid >/dev/null
 for side in linux windows; do
   rm -rf "$build/sample-$side"
   mkdir -p "$build/sample-$side"
   cp -R examples/bbs/. "$build/sample-$side/"
   python3 examples/make-sample-bbs.py "$build/sample-$side"
+  mkdir -p "$build/sample-$side/FAX" "$build/sample-$side/BBS/NETMAIL"
+  cp examples/pellucid/PELLUCID.CFG examples/pellucid/FAX.LOG "$build/sample-$side/FAX/"
 done
 (cd "$build/sample-linux/BBS" &&
   DOS_DRIVE_C=$build/sample-linux "$native/quorvel/quorvel" 'C:\BBS\QUORVEL.CTL') \
@@ -97,10 +100,25 @@ done
 (cd "$build/sample-windows/BBS" &&
   DOS_DRIVE_C="Z:${build//\//\\}\\sample-windows" "$wine" "$build/quorvel/quorvel.exe" \
     'C:\BBS\QUORVEL.CTL') >"$build/sample-windows.out"
-for file in BBS/DISPLAY/DIRSALL.BBS; do
-  if cmp "$build/sample-linux/$file" "$build/sample-windows/$file"; then
+(cd "$build/sample-linux/FAX" &&
+  DOS_DRIVE_C=$build/sample-linux "$native/pellucid/pellucid" 'C:\FAX\PELLUCID.CFG')
+(cd "$build/sample-windows/FAX" &&
+  DOS_DRIVE_C="Z:${build//\//\\}\\sample-windows" "$wine" "$build/pellucid/pellucid.exe" \
+    'C:\FAX\PELLUCID.CFG')
+# The message's date and time (20 bytes at offset 144) are those of the run.
+for side in linux windows; do
+  msg=$build/sample-$side/BBS/NETMAIL/1.MSG
+  [ -f "$msg" ] && { head -c 144 "$msg"; tail -c +165 "$msg"; } >"$build/sample-$side.msg"
+done
+for file in BBS/DISPLAY/DIRSALL.BBS BBS/NETMAIL/1.MSG; do
+  a=$build/sample-linux/$file b=$build/sample-windows/$file
+  if [ "$file" = BBS/NETMAIL/1.MSG ]; then
+    a=$build/sample-linux.msg b=$build/sample-windows.msg
+  fi
+  if [ -f "$a" ] && [ -f "$b" ] && cmp "$a" "$b"; then
     echo "$file: the same $(wc -c <"$build/sample-windows/$file") bytes"
   else
+    echo "$file: not the same on Windows as on Linux" >&2
     status=1
   fi
 done
