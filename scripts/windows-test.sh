@@ -105,16 +105,8 @@ done
 (cd "$build/sample-windows/FAX" &&
   DOS_DRIVE_C="Z:${build//\//\\}\\sample-windows" "$wine" "$build/pellucid/pellucid.exe" \
     'C:\FAX\PELLUCID.CFG')
-# The message's date and time (20 bytes at offset 144) are those of the run.
-for side in linux windows; do
-  msg=$build/sample-$side/BBS/NETMAIL/1.MSG
-  [ -f "$msg" ] && { head -c 144 "$msg"; tail -c +165 "$msg"; } >"$build/sample-$side.msg"
-done
 for file in BBS/DISPLAY/DIRSALL.BBS BBS/NETMAIL/1.MSG; do
   a=$build/sample-linux/$file b=$build/sample-windows/$file
-  if [ "$file" = BBS/NETMAIL/1.MSG ]; then
-    a=$build/sample-linux.msg b=$build/sample-windows.msg
-  fi
   if [ -f "$a" ] && [ -f "$b" ] && cmp "$a" "$b"; then
     echo "$file: the same $(wc -c <"$build/sample-windows/$file") bytes"
   else
