@@ -43,8 +43,8 @@ struct RunOptions {
 };
 
 struct RunResult {
-  int exitCode = -1;  // -1 when killed by a signal
-  int signal = 0;     // always 0 on Windows
+  int exitCode = -1;   // -1 when killed by a signal
+  int signal = 0;      // always 0 on Windows
   std::string output;  // everything written to standard output
   std::string errors;  // everything written to standard error
 };
