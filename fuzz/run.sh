@@ -46,14 +46,16 @@ for t in "${targets[@]}"; do
 done
 for pid in "${pids[@]}"; do wait "$pid" || failed=1; done
 
-printf '%-14s %12s %10s %8s %8s\n' target executions "exec/s" corpus crashes
+printf '%-14s %12s %8s %6s %8s %8s\n' target executions "exec/s" edges corpus crashes
 for t in "${targets[@]}"; do
   log="$build/fuzz-$t.log"
   execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
   rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)
-  corpus=$(find "$build/fuzz-corpus/$t" -type f | wc -l)
+  edges=$(grep -o 'cov: [0-9]*' "$log" | tail -1 | cut -d' ' -f2)
+  corpus=$(grep -o 'corp: [0-9]*' "$log" | tail -1 | cut -d' ' -f2)
   crashes=$(find "$build/fuzz-artifacts/$t" -type f | wc -l)
-  printf '%-14s %12s %10s %8s %8s\n' "$t" "${execs:-?}" "${rate:-?}" "$corpus" "$crashes"
+  printf '%-14s %12s %8s %6s %8s %8s\n' "$t" "${execs:-?}" "${rate:-?}" "${edges:-?}" \
+    "${corpus:-?}" "$crashes"
   if [ "$crashes" -ne 0 ] || ! grep -q '^stat::number_of_executed_units' "$log"; then
     echo "fuzz: $t failed, see $log and $build/fuzz-artifacts/$t/" >&2
     failed=1
