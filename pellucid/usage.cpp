@@ -1,9 +1,9 @@
 #include "usage.h"
 
-#include <iterator>
 #include <string_view>
 
 #include "failure.h"
+#include "inforequest.h"
 #include "textfile.h"
 
 namespace pellucid {
@@ -34,28 +34,10 @@ constexpr std::string_view usageLines[] = {
     "message number from 1 to 32767 is taken).",
 };
 
-void writeLines(const std::string_view* lines, std::size_t count) {
-  for (std::size_t i = 0; i < count; ++i) {
-    rt::writeString(rt::standardOutput, lines[i]);
-    rt::writeLineEnd(rt::standardOutput);
-  }
-}
-
 }  // namespace
 
 void answerInfoRequest() {
-  if (rt::programArgument(2).length != 0) return;
-  rt::ShortString first = rt::programArgument(1);
-  std::string_view argument = first.view();
-  if (argument == "--help") {
-    writeLines(usageLines, std::size(usageLines));
-  } else if (argument == "--version") {
-    constexpr std::string_view version[] = {"pellucid 1.0"};
-    writeLines(version, 1);
-  } else {
-    return;
-  }
-  rt::halt(0);
+  rt::answerInfoRequest(usageLines, "pellucid 1.0");
 }
 
 }  // namespace pellucid

@@ -1,10 +1,10 @@
 #include "banner.h"
 
-#include <iterator>
 #include <string_view>
 
 #include "console.h"
 #include "failure.h"
+#include "inforequest.h"
 #include "textfile.h"
 
 namespace quorvel {
@@ -35,13 +35,6 @@ constexpr std::string_view usageLines[] = {
     "code is the number in the run-time error report.",
 };
 
-void writeLines(const std::string_view* lines, std::size_t count) {
-  for (std::size_t i = 0; i < count; ++i) {
-    rt::writeString(rt::standardOutput, lines[i]);
-    rt::writeLineEnd(rt::standardOutput);
-  }
-}
-
 }  // namespace
 
 void writeBanner() {
@@ -62,18 +55,7 @@ void writeBanner() {
 }
 
 void answerInfoRequest() {
-  if (rt::programArgument(2).length != 0) return;
-  rt::ShortString first = rt::programArgument(1);
-  std::string_view argument = first.view();
-  if (argument == "--help") {
-    writeLines(usageLines, std::size(usageLines));
-  } else if (argument == "--version") {
-    constexpr std::string_view version[] = {"quorvel 1.0"};
-    writeLines(version, 1);
-  } else {
-    return;
-  }
-  rt::halt(0);
+  rt::answerInfoRequest(usageLines, "quorvel 1.0");
 }
 
 }  // namespace quorvel
