@@ -77,6 +77,25 @@ std::int32_t addCount(std::int32_t total, std::int32_t more, rt::Site site = rt:
   return total + more;
 }
 
+// Probes the list. A list that is missing (2), on a path that does not exist
+// (3) or not readable (5, a directory for instance) counts nothing. Any other
+// failure (no file handle left, a device error) ends the run with its code:
+// counting such an area as empty would show a wrong list as a good one.
+bool listCanBeRead(rt::TextFile& list) {
+  rt::unchecked::openRead(list);
+  std::uint16_t code = rt::ioResult();
+  if (code == 0) {
+    rt::unchecked::close(list);
+    code = rt::ioResult();
+  }
+  if (code == rt::err::fileNotFound || code == rt::err::pathNotFound ||
+      code == rt::err::accessDenied) {
+    return false;
+  }
+  if (code != 0) rt::RunError(code);
+  return true;
+}
+
 struct ListCount {
   std::int32_t fileCount = 0;  // wider than the 4-wide column: a long list never wraps
   double listBytes = 0;
@@ -92,9 +111,7 @@ ListCount countList(std::string_view path) {
   if (path.empty()) return count;
   rt::TextFile list;
   rt::assign(list, path);
-  rt::unchecked::openRead(list);
-  rt::unchecked::close(list);
-  if (rt::ioResult() != 0) return count;
+  if (!listCanBeRead(list)) return count;
 
   rt::openRead(list);
   while (!rt::atEnd(list)) {

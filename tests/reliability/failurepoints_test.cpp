@@ -3,8 +3,8 @@
 // EMFILE, a read or close with EIO, a write with ENOSPC), for N = 1, 2, ...
 // until the run no longer reaches N. Every run must end without hanging,
 // with the report for that failure and its exit code (or the drop-file
-// message, or a list counted as unreadable, where a probe meets the
-// failure), and must leave alone every file it should not touch.
+// message, where its probe meets the failure), and must leave alone every
+// file it should not touch.
 //
 // With RELIABILITY_TABLE_DIR set, the outcomes are written there as
 // Markdown tables, quorvel.md and pellucid.md.
@@ -146,15 +146,11 @@ TEST(FailurePoints, Quorvel) {
       EXPECT_NE(r.output.find("ERROR:  VARNIK.SYS was not found.\r\n"), std::string::npos);
       outcome = "drop-file message";
     } else {
-      // The probe of a file list: the area shows 0 files.
-      EXPECT_EQ(r.exitCode, 0) << r.output;
-      bool one = failed.file == "BBS/LISTS/ONE.LST", two = failed.file == "BBS/LISTS/TWO.LST";
-      EXPECT_TRUE(probe && (one || two)) << failed.file;
-      using U = QuorvelTree::Unreadable;
-      EXPECT_BYTES(QuorvelTree::expectedDisplay(one ? U::one : U::two),
-                   bbstest::readFile(tree.display()));
-      outcome =
-          std::string("exit 0: the list probe fails, area ") + (one ? "1" : "3") + " shows 0 files";
+      // A failure that the run did not report: counted as success.
+      ADD_FAILURE() << "N = " << n << " (" << failed.name << " " << failed.file << ") ended with "
+                    << r.exitCode << " and no report:\n"
+                    << r.output;
+      outcome = "exit " + std::to_string(r.exitCode) + " without a report";
     }
     if (n <= create) {
       outcome += "; display file untouched";
