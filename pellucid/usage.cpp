@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "diagnostic.h"
 #include "failure.h"
 #include "inforequest.h"
 #include "textfile.h"
@@ -37,6 +38,7 @@ constexpr std::string_view usageLines[] = {
 }  // namespace
 
 void answerInfoRequest() {
+  rt::setProgramName("pellucid");
   rt::answerInfoRequest(usageLines, "pellucid 1.0");
 }
 

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "console.h"
+#include "diagnostic.h"
 #include "failure.h"
 #include "inforequest.h"
 #include "textfile.h"
@@ -55,6 +56,7 @@ void writeBanner() {
 }
 
 void answerInfoRequest() {
+  rt::setProgramName("quorvel");
   rt::answerInfoRequest(usageLines, "quorvel 1.0");
 }
 

@@ -310,6 +310,18 @@ std::uint16_t dosErase(const char* dosName) {
   return hostError == 0 ? 0 : dosErrorFromHost(hostError);
 }
 
+std::uint16_t dosHostPath(const char* dosName, char* path, std::size_t size) {
+  Resolved r;
+  r.path[0] = '\0';
+  std::uint16_t code = resolve(dosName, r);
+  if (size == 0) return code;
+  std::size_t n = std::strlen(r.path);
+  if (n >= size) n = size - 1;
+  std::memcpy(path, r.path, n);
+  path[n] = '\0';
+  return code;
+}
+
 std::uint16_t dosListDirectory(const char* dosDirectory,
                                bool (*visit)(void* context, const char* name), void* context) {
   Resolved r;

@@ -15,6 +15,7 @@
 // DOS_NAME_CASE says: "asis" (default), "lower" or "upper".
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace rt {
@@ -53,6 +54,15 @@ void dosStartHost();
 
 std::uint16_t dosOpen(const char* dosName, OpenMode mode, HostFile& file);
 std::uint16_t dosErase(const char* dosName);
+
+// The host path that a DOS name resolves to, as an open would use it: the
+// existing entry in its own spelling, or the name a create would make. On a
+// failure (the code is returned) path holds as much as was resolved. path
+// has room for size bytes and is always zero-terminated.
+std::uint16_t dosHostPath(const char* dosName, char* path, std::size_t size);
+
+// Writes to the process's standard error, ignoring any failure.
+void dosWriteStandardError(const char* data, std::uint32_t count);
 
 // The process's standard input (0) or output (1), as a HostFile.
 HostFile dosStandardStream(int which);

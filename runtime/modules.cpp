@@ -23,6 +23,7 @@ constexpr Module modules[] = {
     {0x0004, "runtime/console.cpp"},
     {0x0005, "runtime/dosfile.cpp"},
     {0x0006, "runtime/inforequest.cpp"},
+    {0x0007, "runtime/diagnostic.cpp"},
     {0x0010, "quorvel/main.cpp"},
     {0x0011, "quorvel/controlfile.cpp"},
     {0x0012, "quorvel/homedirectory.cpp"},

@@ -1,0 +1,43 @@
+// One-line messages on standard error, built in a fixed buffer.
+#include "diagnostic.h"
+
+#include <cstring>
+
+#include "dosfile.h"
+
+namespace rt {
+
+namespace {
+
+char nameText[32];
+std::size_t nameLength = 0;
+
+}  // namespace
+
+void setProgramName(std::string_view name) {
+  nameLength = name.size() < sizeof nameText ? name.size() : sizeof nameText - 1;
+  std::memcpy(nameText, name.data(), nameLength);
+}
+
+std::string_view programName() {
+  return {nameText, nameLength};
+}
+
+void writeDiagnostic(std::initializer_list<std::string_view> parts) {
+  char line[1024];
+  std::size_t n = 0;
+  auto put = [&](std::string_view text) {
+    for (char c : text) {
+      if (n + 1 >= sizeof line) return;
+      unsigned char u = static_cast<unsigned char>(c);
+      line[n++] = (u < 32 || u == 127) ? '?' : c;
+    }
+  };
+  put(programName());
+  put(": ");
+  for (std::string_view part : parts) put(part);
+  line[n++] = '\n';
+  dosWriteStandardError(line, static_cast<std::uint32_t>(n));
+}
+
+}  // namespace rt
