@@ -4,6 +4,7 @@
 // the log's first two lines and its last line as text. Nothing is shown on
 // the screen but the run-time error report.
 #include "faxnotice.h"
+#include "inforequest.h"
 #include "messagenumber.h"
 #include "noticeconfig.h"
 #include "recordfile.h"
@@ -16,10 +17,12 @@ int main(int argc, char** argv) {
   answerInfoRequest();
 
   NoticeConfig config = readNoticeConfig();
+  warnIfNotLocal(config);
   // The log is opened before any message file is touched: a missing log
   // leaves the netmail directory as it was.
   rt::TextFile log;
   rt::assign(log, config.logPath.view());
+  if (log.name[0] == '\0') rt::noteTerminalInput("fax log");
   rt::openRead(log);
 
   MessageNumbers numbers;

@@ -18,6 +18,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "dosname.h"
+
 namespace rt {
 
 enum class HostKind : std::uint8_t {
@@ -57,9 +59,37 @@ std::uint16_t dosErase(const char* dosName);
 
 // The host path that a DOS name resolves to, as an open would use it: the
 // existing entry in its own spelling, or the name a create would make. On a
-// failure (the code is returned) path holds as much as was resolved. path
+// failure (the code is returned) path holds the entry on the way that
+// stopped the resolution (see NameFacts; empty for an unmapped drive). path
 // has room for size bytes and is always zero-terminated.
 std::uint16_t dosHostPath(const char* dosName, char* path, std::size_t size);
+
+// What a DOS name comes to on the host, for messages about a failure.
+enum class NameProblem : std::uint8_t {
+  none,                 // resolved: hostPath is the entry, or the name a create would make
+  unmappedDrive,        // no DOS_DRIVE_X maps the drive (POSIX); hostPath is empty
+  tooLong,              // the name or its host path does not fit; hostPath is empty
+  missingDirectory,     // hostPath is the directory on the way that does not exist
+  notDirectory,         // hostPath is an entry on the way that is not a directory
+  unreadableDirectory,  // hostPath is a directory on the way that cannot be listed
+};
+
+struct NameFacts {
+  NameProblem problem = NameProblem::none;
+  char drive = 0;  // the name's drive letter, 0 for none
+  bool exists = false;
+  bool directory = false;
+  bool readOnly = false;
+  char hostPath[hostPathMax] = {};
+};
+
+// Resolves the name as an open would and says what it found. A host path
+// relative to the current directory is given from the current directory,
+// so that a message shows where the file was looked for.
+void dosExamineName(const char* dosName, NameFacts& facts);
+
+// Whether one of the process's standard streams (0, 1, 2) is a terminal.
+bool dosIsTerminal(int which);
 
 // Writes to the process's standard error, ignoring any failure.
 void dosWriteStandardError(const char* data, std::uint32_t count);

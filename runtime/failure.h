@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "shortstring.h"
 
@@ -48,7 +49,9 @@ inline constexpr std::uint16_t arithmeticOverflow = 215;
 }  // namespace err
 
 // Records a failure: the code replaces whatever was pending.
-inline void setError(std::uint16_t code) { pendingError = code; }
+inline void setError(std::uint16_t code) {
+  pendingError = code;
+}
 
 // Returns pendingError and clears it.
 std::uint16_t ioResult();
@@ -59,7 +62,17 @@ void check(Site site = Site::current());
 // Hands on standardOutput, writes "Runtime error NNN at MMMM:LLLL." and ends
 // the program with the code as exit code. The location is the module number
 // of the calling source file and the line of the call (see reportLocation).
+// The cause in words goes to standard error, also when the report cannot be
+// written to standard output.
 [[noreturn]] void RunError(std::uint16_t code, Site site = Site::current());
+
+// RunError for a failure of an operation on a file: the report is the same,
+// and a line on standard error names the file (its DOS name as the program
+// used it, and the host path it resolves to) and the cause in words. An
+// empty name stands for a standard stream, standardStream 0 (input) or 1
+// (output). Every checked file operation ends this way.
+[[noreturn]] void RunErrorOn(std::uint16_t code, std::string_view dosName, int standardStream,
+                             Site site = Site::current());
 
 // Ends the program with the exit code and no report.
 [[noreturn]] void halt(int code);
@@ -68,7 +81,10 @@ void check(Site site = Site::current());
 ShortString programArgument(int n);
 
 // Starts the run-time services: pendingError 0, the standard streams open,
-// the command line taken, the user interrupt ending the program with 255.
+// the command line taken, the user interrupt ending the program with 255,
+// the program's name for diagnostics taken from argv[0] until
+// setProgramName gives it, and the DOS_* settings checked (a bad value gets
+// a warning on standard error, and its default is used).
 void startRuntime(int argc, char** argv);
 
 // The module number that the report shows for a source file, 0 if unknown.
