@@ -122,6 +122,12 @@ void addNameFacts(TextOut& out, std::uint16_t code, const NameFacts& facts) {
     case NameProblem::none:
       break;
   }
+  if (code == err::pathNotFound && !facts.exists && facts.hostPath[0] != '\0') {
+    // The name itself is the directory that is missing (a directory listed).
+    out.add("path not found: no directory ");
+    out.add(facts.hostPath);
+    return;
+  }
   out.add(meaningOf(code));
   if (code == err::accessDenied && facts.exists) {
     out.add(facts.directory  ? ": it is a directory"
