@@ -6,6 +6,7 @@
 #include "faxnotice.h"
 #include "messagenumber.h"
 #include "noticeconfig.h"
+#include "pellucid_modules.h"
 #include "rt/failure.h"
 #include "rt/recordfile.h"
 #include "rt/textfile.h"
@@ -13,7 +14,7 @@
 
 int main(int argc, char** argv) {
   using namespace pellucid;
-  rt::startRuntime(argc, argv);
+  rt::startRuntime(argc, argv, modules);
   answerInfoRequest();
 
   NoticeConfig config = readNoticeConfig(rt::programArgument(1).view());
