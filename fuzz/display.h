@@ -6,7 +6,7 @@
 #include <string>
 
 #include "displaylayout.h"
-#include "textfile.h"
+#include "rt/textfile.h"
 
 namespace fuzz {
 

@@ -8,8 +8,8 @@
 #include "areareport.h"
 #include "display.h"
 #include "harness.h"
+#include "rt/textfile.h"
 #include "runstate.h"
-#include "textfile.h"
 #include "textmodel.h"
 
 namespace quorvel {

@@ -6,8 +6,8 @@
 
 #include <filesystem>
 
-#include "failure.h"
-#include "textfile.h"
+#include "rt/failure.h"
+#include "rt/textfile.h"
 
 namespace fuzz {
 

@@ -6,8 +6,8 @@
 #include "faxnotice.h"
 #include "messagenumber.h"
 #include "noticeconfig.h"
-#include "recordfile.h"
-#include "textfile.h"
+#include "rt/recordfile.h"
+#include "rt/textfile.h"
 #include "usage.h"
 
 int main(int argc, char** argv) {

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "failure.h"
-#include "textfile.h"
+#include "rt/failure.h"
+#include "rt/textfile.h"
 
 namespace pellucid {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "shortstring.h"
+#include "rt/shortstring.h"
 
 namespace pellucid {
 

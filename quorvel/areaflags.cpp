@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include "dropfile.h"
-#include "failure.h"
-#include "recordfile.h"
+#include "rt/failure.h"
+#include "rt/recordfile.h"
 #include "runstate.h"
 
 namespace quorvel {

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "shortstring.h"
+#include "rt/shortstring.h"
 
 namespace quorvel {
 

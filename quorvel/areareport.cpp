@@ -4,10 +4,10 @@
 #include <limits>
 #include <string_view>
 
-#include "failure.h"
-#include "recordfile.h"
+#include "rt/failure.h"
+#include "rt/recordfile.h"
+#include "rt/textfile.h"
 #include "runstate.h"
-#include "textfile.h"
 
 namespace quorvel {
 

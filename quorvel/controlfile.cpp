@@ -1,8 +1,8 @@
 #include "controlfile.h"
 
-#include "failure.h"
+#include "rt/failure.h"
+#include "rt/textfile.h"
 #include "runstate.h"
-#include "textfile.h"
 
 namespace quorvel {
 

@@ -4,13 +4,13 @@
 #include "areaflags.h"
 #include "areareport.h"
 #include "banner.h"
-#include "console.h"
 #include "controlfile.h"
 #include "dropfile.h"
 #include "homedirectory.h"
+#include "rt/console.h"
+#include "rt/shortstring.h"
+#include "rt/textfile.h"
 #include "runstate.h"
-#include "shortstring.h"
-#include "textfile.h"
 
 namespace quorvel {
 

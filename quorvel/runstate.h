@@ -4,8 +4,8 @@
 #include <cstdint>
 
 #include "areaflags.h"
-#include "shortstring.h"
-#include "textfile.h"
+#include "rt/shortstring.h"
+#include "rt/textfile.h"
 
 namespace quorvel {
 

@@ -8,7 +8,8 @@
 
 #include <cstdint>
 
-#include "shortstring.h"
+#include "rt/doserror.h"
+#include "rt/shortstring.h"
 
 namespace rt {
 
@@ -28,27 +29,10 @@ struct Site {
 // The code of the last failed operation, 0 when there is none.
 extern std::uint16_t pendingError;
 
-// Error numbers the runtime raises itself (the host's come from the DOS layer).
-namespace err {
-inline constexpr std::uint16_t fileNotFound = 2;
-inline constexpr std::uint16_t pathNotFound = 3;
-inline constexpr std::uint16_t tooManyOpenFiles = 4;
-inline constexpr std::uint16_t accessDenied = 5;
-inline constexpr std::uint16_t fileExists = 80;
-inline constexpr std::uint16_t readFailure = 100;
-inline constexpr std::uint16_t writeFailure = 101;
-inline constexpr std::uint16_t fileNotOpen = 103;
-inline constexpr std::uint16_t notOpenForReading = 104;
-inline constexpr std::uint16_t notOpenForWriting = 105;
-inline constexpr std::uint16_t badNumericFormat = 106;
-inline constexpr std::uint16_t divisionByZero = 200;
-inline constexpr std::uint16_t rangeError = 201;
-inline constexpr std::uint16_t floatingOverflow = 205;
-inline constexpr std::uint16_t arithmeticOverflow = 215;
-}  // namespace err
-
 // Records a failure: the code replaces whatever was pending.
-inline void setError(std::uint16_t code) { pendingError = code; }
+inline void setError(std::uint16_t code) {
+  pendingError = code;
+}
 
 // Returns pendingError and clears it.
 std::uint16_t ioResult();

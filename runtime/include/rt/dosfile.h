@@ -2,9 +2,9 @@
 //
 // DOS names use "\" or "/" as separators, may start with a drive letter
 // ("C:"), and are matched against the host's entries without regard to case.
-// Every function returns a DOS error number, 0 on success; the host's own
-// errors are mapped by one table per host (dosErrorFromHost, in
-// posix/dosfile.inc and windows/dosfile.inc).
+// Every function returns a DOS error number (rt/doserror.h), 0 on success;
+// the host's own errors are mapped by one table per host (dosErrorFromHost,
+// in posix/dosfile.inc and windows/dosfile.inc).
 //
 // Drive letters map to host directories through environment variables:
 // DOS_DRIVE_C=/srv/bbs makes "C:\MWORK\FAREA.DAT" the host file

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "dosfile.h"
-#include "failure.h"
+#include "rt/dosfile.h"
+#include "rt/failure.h"
 
 namespace rt {
 

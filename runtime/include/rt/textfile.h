@@ -1,5 +1,5 @@
 // Text files: files of lines, read and written character by character
-// through a 128-character buffer, with the failure rules of failure.h.
+// through a 128-character buffer, with the failure rules of rt/failure.h.
 //
 // Every operation here is checked: a failure ends the program through
 // RunError, with the caller's line in the report. The same operations in
@@ -15,9 +15,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "dosfile.h"
-#include "failure.h"
-#include "shortstring.h"
+#include "rt/dosfile.h"
+#include "rt/failure.h"
+#include "rt/shortstring.h"
 
 namespace rt {
 
