@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "diagnostic.h"
-#include "failure.h"
-#include "inforequest.h"
-#include "textfile.h"
+#include "rt/diagnostic.h"
+#include "rt/failure.h"
+#include "rt/inforequest.h"
+#include "rt/textfile.h"
 
 namespace pellucid {
 
@@ -80,10 +80,10 @@ void warnIfNotLocal(const NoticeConfig& config) {
                        " has no Local bit (256); mail processors will not send the notice"});
 }
 
-NoticeConfig readNoticeConfig() {
+NoticeConfig readNoticeConfig(std::string_view name) {
   NoticeConfig config{};
   rt::TextFile file;
-  rt::assign(file, rt::programArgument(1).view());
+  rt::assign(file, name);
   if (file.name[0] == '\0') rt::noteTerminalInput("configuration file");
   rt::openRead(file);
   config.logPath = rt::readLine(file, 255);

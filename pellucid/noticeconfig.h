@@ -3,8 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
-#include "shortstring.h"
+#include "rt/shortstring.h"
 
 namespace pellucid {
 
@@ -28,9 +29,9 @@ inline constexpr std::uint16_t localAttribute = 256;
 // message is written as configured all the same.
 void warnIfNotLocal(const NoticeConfig& config);
 
-// Reads the configuration file named by the first argument (standard input
-// when there is none). Every failure ends the run with the run-time error
-// report; an address that is missing its ":" or "/" ends it with 106.
-NoticeConfig readNoticeConfig();
+// Reads the configuration file name (standard input when empty). Every
+// failure ends the run with the run-time error report; an address that is
+// missing its ":" or "/" ends it with 106.
+NoticeConfig readNoticeConfig(std::string_view name);
 
 }  // namespace pellucid

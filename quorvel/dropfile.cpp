@@ -1,7 +1,7 @@
 #include "dropfile.h"
 
-#include "failure.h"
-#include "failurecause.h"
+#include "rt/failure.h"
+#include "rt/failurecause.h"
 
 namespace quorvel {
 

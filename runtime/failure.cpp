@@ -1,16 +1,17 @@
 // Failure reporting, program start and end, the command line.
-#include "failure.h"
+#include "rt/failure.h"
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "diagnostic.h"
-#include "dosfile.h"
-#include "failurecause.h"
-#include "settings.h"
-#include "textfile.h"
+#include "modules.h"
+#include "rt/diagnostic.h"
+#include "rt/dosfile.h"
+#include "rt/failurecause.h"
+#include "rt/settings.h"
+#include "rt/textfile.h"
 
 namespace rt {
 
@@ -148,9 +149,10 @@ ShortString programArgument(int n) {
   return ShortString{};
 }
 
-void startRuntime(int argc, char** argv) {
+void startRuntime(int argc, char** argv, std::span<const Module> programModules) {
   pendingError = 0;
   failedFile.known = false;
+  setProgramModules(programModules);
   dosStartHost();
   if (programName().empty() && argc > 0) setProgramName(baseName(argv[0]));
   checkSettings();

@@ -1,12 +1,12 @@
 // Causes of failures in words, built in fixed buffers.
-#include "failurecause.h"
+#include "rt/failurecause.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "diagnostic.h"
-#include "dosfile.h"
-#include "failure.h"
+#include "namefacts.h"
+#include "rt/diagnostic.h"
+#include "rt/doserror.h"
 
 namespace rt {
 

@@ -1,9 +1,9 @@
-#include "inforequest.h"
+#include "rt/inforequest.h"
 
-#include "diagnostic.h"
-#include "dosfile.h"
-#include "failure.h"
-#include "textfile.h"
+#include "rt/diagnostic.h"
+#include "rt/dosfile.h"
+#include "rt/failure.h"
+#include "rt/textfile.h"
 
 namespace rt {
 

@@ -1,12 +1,12 @@
 // The DOS_* word settings and their warnings.
-#include "settings.h"
+#include "rt/settings.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
 
-#include "diagnostic.h"
 #include "dosname.h"
+#include "rt/diagnostic.h"
 
 namespace rt {
 

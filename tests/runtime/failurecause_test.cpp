@@ -3,7 +3,7 @@
 #include <string>
 
 #include "bbstest.h"
-#include "failurecause.h"
+#include "rt/failurecause.h"
 
 namespace {
 
