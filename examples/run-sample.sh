@@ -5,9 +5,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 
+# The programs alone: the tests and their libraries are not needed here.
 bash scripts/setup.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBBS_WERROR=ON >/dev/null
-cmake --build build
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBBS_WERROR=ON -DBBS_TESTS=OFF \
+  >/dev/null
+cmake --build build --target quorvel pellucid bbsview
 
 # A fresh copy each run: build/sample-bbs is C:, the BBS lives in C:\BBS\.
 scratch=$root/build/sample-bbs
