@@ -20,13 +20,9 @@ python3 examples/make-sample-bbs.py "$scratch"
 export DOS_DRIVE_C=$scratch
 
 # Shows a display file of the BBS as the caller sees it: the "@X" colour
-# codes as colours (plain text when the output is no terminal).
+# codes as colours on a terminal, plain text otherwise.
 show_display() {
-  if [ -t 1 ]; then
-    "$root/build/bbsview/bbsview" "$1"
-  else
-    "$root/build/bbsview/bbsview" --plain "$1"
-  fi
+  "$root/build/bbsview/bbsview" "$1"
   echo
 }
 
