@@ -19,11 +19,10 @@
 #include <unistd.h>
 #endif
 
-#include "diagnostic.h"
 #include "display.h"
-#include "dosfile.h"
-#include "dosname.h"
-#include "failure.h"
+#include "rt/diagnostic.h"
+#include "rt/doserror.h"
+#include "rt/dosfile.h"
 #include "screen.h"
 
 namespace {
@@ -175,7 +174,7 @@ std::string_view causeOf(std::uint16_t code) {
 // the name as given, the host path it resolved to where that differs, and
 // for a drive without a mapping the variable to set.
 [[noreturn]] void fileFailure(std::string_view what, const char* name, std::uint16_t code) {
-  char hostPath[rt::hostPathMax];
+  char hostPath[4096];  // as long as any host path the layer makes
   bool shown =
       rt::dosHostPath(name, hostPath, sizeof hostPath) == 0 && std::strcmp(hostPath, name) != 0;
   char drive[2] = {unmappedDrive(name), '\0'};
