@@ -74,21 +74,17 @@ shown=$(printf '@X0E\xCD\r\n' | NO_COLOR= /usr/bin/bbsview --ansi)
 echo "== the README's tour, from the installed files alone"
 tour=$(mktemp -d)
 trap 'rm -rf "$tour"; installed && dpkg -r "$package" >/dev/null' EXIT
-(
-  set -e
-  examples=$docs/examples
-  cp -R "$examples/bbs/." "$tour/"
-  python3 "$examples/make-sample-bbs.py" "$tour" >/dev/null
-  export DOS_DRIVE_C=$tour
-  cd "$tour/BBS"
-  quorvel 'C:\BBS\QUORVEL.CTL' >/dev/null
-  bbsview --plain DISPLAY/DIRSALL.BBS | grep -q "General Uploads"
-  mkdir -p "$tour/FAX" "$tour/BBS/NETMAIL"
-  cp "$examples"/pellucid/{PELLUCID.CFG,FAX.LOG} "$tour/FAX/"
-  cd "$tour/FAX"
-  pellucid 'C:\FAX\PELLUCID.CFG'
-  python3 "$examples/pellucid/showmsg.py" "$tour/BBS/NETMAIL/1.MSG" | grep -q "FAX RECEIVED"
-) || fail "the tour failed on the installed files"
+examples=$docs/examples
+python3 "$examples/make-sample-bbs.py" "$tour/bbs" >/dev/null || fail "make-sample-bbs.py failed"
+export DOS_DRIVE_C=$tour/bbs
+(cd "$tour/bbs/BBS" && quorvel 'C:\BBS\QUORVEL.CTL' >/dev/null) || fail "quorvel failed"
+shown=$(cd "$tour/bbs/BBS" && bbsview DISPLAY/DIRSALL.BBS) || fail "bbsview failed"
+[[ $shown == *"General Uploads"* ]] || fail "bbsview showed no area: $shown"
+(cd "$tour/bbs/FAX" && pellucid 'C:\FAX\PELLUCID.CFG') || fail "pellucid failed"
+shown=$(python3 "$examples/pellucid/showmsg.py" "$tour/bbs/BBS/NETMAIL/1.MSG") ||
+  fail "showmsg.py failed"
+[[ $shown == *"FAX RECEIVED"* ]] || fail "showmsg.py showed no notice: $shown"
+unset DOS_DRIVE_C
 echo "  quorvel, bbsview, pellucid and showmsg.py on the installed sample BBS"
 
 echo "== dpkg -r $package"
