@@ -7,7 +7,6 @@
 #include "rt/failure.h"
 #include "rt/recordfile.h"
 #include "rt/textfile.h"
-#include "runstate.h"
 
 namespace quorvel {
 
@@ -92,7 +91,7 @@ bool listCanBeRead(rt::TextFile& list) {
       code == rt::err::accessDenied) {
     return false;
   }
-  if (code != 0) rt::RunError(code);
+  if (code != 0) rt::RunErrorOn(code, list.name, 0);
   return true;
 }
 
@@ -156,11 +155,11 @@ void writeAreaRow(rt::TextFile& display, std::int32_t areaNumber, const FileArea
 
 }  // namespace
 
-void writeAreaReport(AccessFlags accessFlags, std::int16_t securityLevel) {
-  rt::TextFile& display = runState.displayFile;
+void writeAreaReport(rt::ShortString homeDirectory, const AccessFlags& accessFlags,
+                     std::int16_t securityLevel, rt::TextFile& display) {
   Totals totals;
   rt::RecordFile areas;
-  rt::assign(areas, rt::concat(runState.homeDirectory.view(), "mwork\\farea.dat").view());
+  rt::assign(areas, rt::concat(homeDirectory.view(), "mwork\\farea.dat").view());
   rt::openRecords(areas, FileAreaRecord::size);
 
   rt::writeString(display, headerLine1);
