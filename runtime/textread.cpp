@@ -10,8 +10,8 @@
 
 #include "dosname.h"
 #include "rt/diagnostic.h"
+#include "rt/textscan.h"
 #include "textbuffer.h"
-#include "textscan.h"
 
 namespace rt {
 
@@ -52,6 +52,7 @@ LineEndRule ruleFromEnvironment() {
 
 void takeRule(TextFile& file) {
   file.lfEndsLine = lineEndRule() == LineEndRule::any;
+  file.lineStop = file.lfEndsLine ? lf : cr;
   file.ruleKnown = true;
 }
 
@@ -148,16 +149,11 @@ void recordLineFeeds(TextFile& file) {
 
 // ---- scanning ---------------------------------------------------------------
 
-const std::uint8_t* windowLimit(const TextFile& file) {
-  return file.window == file.buffer ? file.buffer + TextFile::bufferSize
-                                    : file.ahead.data + ReadAhead::size;
-}
-
 // The first character in [p, e) that stops a line: CR, 26, and LF under
 // DOS_LINE_ENDS=any; e when there is none.
 const std::uint8_t* findLineStop(const TextFile& file, const std::uint8_t* p,
                                  const std::uint8_t* e) {
-  return scan::findAny(p, e, windowLimit(file), cr, eof, file.lfEndsLine ? lf : cr);
+  return scan::findAny(p, e, file.windowLimit, cr, eof, file.lineStop);
 }
 
 // Collects characters up to a line stop, the maximum or the physical end.
@@ -296,6 +292,7 @@ void setLineEndRule(LineEndRule newRule) {
 
 void startReading(TextFile& file) {
   file.window = file.buffer;
+  file.windowLimit = file.buffer + TextFile::bufferSize;
   file.pos = 0;
   file.end = 0;
   file.fast = 0;
@@ -321,9 +318,11 @@ bool refillBuffer(TextFile& file) {
   std::uint16_t code = 0;
   if (dosMayReadAhead(file.host)) {
     file.window = file.ahead.data;
+    file.windowLimit = file.ahead.data + ReadAhead::size;
     code = dosRead(file.host, file.ahead.data, ReadAhead::size, got);
   } else {
     file.window = file.buffer;
+    file.windowLimit = file.buffer + TextFile::bufferSize;
     code = dosRead(file.host, file.buffer, TextFile::bufferSize, got);
   }
   if (code != 0) setError(code);
@@ -343,13 +342,15 @@ ShortString readString(TextFile& file, int maximum) {
   return s;
 }
 
-void skipLine(TextFile& file) {
+}  // namespace unchecked
+
+void skipLineSlow(TextFile& file) {
   if (!readable(file)) return;
   skipLineIn(file);
   settleLineEnds(file);
 }
 
-void skipChars(TextFile& file, int count) {
+void skipCharsSlow(TextFile& file, int count) {
   while (count > 0 && readable(file)) {
     if (file.pos == file.end && !refillBuffer(file)) break;
     std::uint32_t available = file.end - file.pos;
@@ -361,6 +362,8 @@ void skipChars(TextFile& file, int count) {
   }
   settleLineEnds(file);
 }
+
+namespace unchecked {
 
 ShortString readLine(TextFile& file, int maximum) {
   ShortString s = unchecked::readString(file, maximum);
@@ -388,14 +391,14 @@ void readCharArray(TextFile& file, char* array, int maximum) {
   array[n] = '\0';
 }
 
-std::int32_t readInteger(TextFile& file) {
+}  // namespace unchecked
+
+std::int32_t readIntegerSlow(TextFile& file) {
   if (!readable(file)) return 0;
   std::int32_t value = readIntegerIn(file);
   settleLineEnds(file);
   return value;
 }
-
-}  // namespace unchecked
 
 bool atEndSlow(TextFile& file) {
   if (!readable(file)) return true;

@@ -16,12 +16,15 @@
 // their empty value and writes do nothing; opens, close and erase still run.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "rt/dosfile.h"
 #include "rt/failure.h"
 #include "rt/shortstring.h"
+#include "rt/textscan.h"
 
 namespace rt {
 
@@ -70,12 +73,14 @@ struct TextFile {
   // recorded in lineEnds, so that passing over it takes the out-of-line
   // path, which records it.
   const std::uint8_t* window = nullptr;
+  const std::uint8_t* windowLimit = nullptr;  // end of the array: scans may load up to here
   std::uint32_t fast = 0;
   std::uint32_t nextLineFeed = 0;
-  std::uint8_t before = 0;  // the character before window[0], 0 at the start
-  bool ruleKnown = false;   // lfEndsLine taken from lineEndRule()
-  bool lfEndsLine = false;  // DOS_LINE_ENDS=any
-  LineEndsSeen lineEnds;    // since the open
+  std::uint8_t before = 0;     // the character before window[0], 0 at the start
+  bool ruleKnown = false;      // lfEndsLine taken from lineEndRule()
+  bool lfEndsLine = false;     // DOS_LINE_ENDS=any
+  std::uint8_t lineStop = 13;  // the third character that stops a line: LF under any, else CR
+  LineEndsSeen lineEnds;       // since the open
 
   std::uint8_t buffer[bufferSize];
   ReadAhead ahead;
@@ -120,12 +125,12 @@ void openRead(TextFile& file);
 void create(TextFile& file);
 void openAppend(TextFile& file);
 ShortString readString(TextFile& file, int maximum);
-void skipLine(TextFile& file);
-void skipChars(TextFile& file, int count);
+inline void skipLine(TextFile& file);
+inline void skipChars(TextFile& file, int count);
 ShortString readLine(TextFile& file, int maximum);
 inline char readChar(TextFile& file);
 void readCharArray(TextFile& file, char* array, int maximum);
-std::int32_t readInteger(TextFile& file);
+inline std::int32_t readInteger(TextFile& file);
 inline bool atEnd(TextFile& file);
 bool atPhysicalEnd(TextFile& file);
 void writeString(TextFile& file, std::string_view text, int width = 0);
@@ -145,6 +150,9 @@ void erase(TextFile& file);
 // pending code or a file not open for reading.
 char readCharSlow(TextFile& file);
 bool atEndSlow(TextFile& file);
+void skipLineSlow(TextFile& file);
+void skipCharsSlow(TextFile& file, int count);
+std::int32_t readIntegerSlow(TextFile& file);
 
 // The per-character fast paths: one test, then the window. fast is 0
 // unless the file is open for reading.
@@ -160,6 +168,61 @@ inline char unchecked::readChar(TextFile& file) {
 inline bool unchecked::atEnd(TextFile& file) {
   if (canReadBuffered(file)) return file.window[file.pos] == endOfText;
   return atEndSlow(file);
+}
+
+// A line that ends in CR LF inside the window: one scan, no call.
+inline void unchecked::skipLine(TextFile& file) {
+  if (canReadBuffered(file)) {
+    const std::uint8_t* p = file.window + file.pos;
+    const std::uint8_t* e = file.window + file.fast;
+    const std::uint8_t* stop = scan::findAny(p, e, file.windowLimit, 13, 26, file.lineStop);
+    if (e - stop >= 2 && stop[0] == 13 && stop[1] == 10) {
+      file.pos = static_cast<std::uint32_t>(stop + 2 - file.window);
+      return;
+    }
+  }
+  skipLineSlow(file);
+}
+
+inline void unchecked::skipChars(TextFile& file, int count) {
+  if (count <= 0) return;
+  if (pendingError == 0 && file.pos + static_cast<std::uint32_t>(count) <= file.fast) {
+    file.pos += static_cast<std::uint32_t>(count);
+    return;
+  }
+  skipCharsSlow(file, count);
+}
+
+// Up to seven blanks, then one to eight decimal digits, then a character of
+// 32 or less, all inside the window: read eight bytes at a time and
+// converted without a loop (little-endian hosts; others take the general
+// path).
+inline std::int32_t unchecked::readInteger(TextFile& file) {
+  if constexpr (std::endian::native == std::endian::little) {
+    if (pendingError == 0 && file.pos + 16 <= file.fast) {
+      const std::uint8_t* p = file.window + file.pos;
+      std::uint64_t w;
+      std::memcpy(&w, p, 8);
+      std::uint64_t notBlank = w ^ 0x2020202020202020u;
+      if (notBlank != 0) {
+        const std::uint8_t* token = p + std::countr_zero(notBlank) / 8;
+        std::memcpy(&w, token, 8);
+        std::uint64_t notDigit =
+            ((w & 0xF0F0F0F0F0F0F0F0u) ^ 0x3030303030303030u) |
+            (((w + 0x0606060606060606u) & 0xF0F0F0F0F0F0F0F0u) ^ 0x3030303030303030u);
+        unsigned digits = notDigit == 0 ? 8 : static_cast<unsigned>(std::countr_zero(notDigit)) / 8;
+        if (digits > 0 && token[digits] <= 32) {
+          std::uint64_t v = (w - 0x3030303030303030u) << (8 * (8 - digits));
+          v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FFu;
+          v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFFu;
+          v = (v * 10000 + (v >> 32)) & 0xFFFFFFFFu;
+          file.pos = static_cast<std::uint32_t>(token + digits - file.window);
+          return static_cast<std::int32_t>(v);
+        }
+      }
+    }
+  }
+  return readIntegerSlow(file);
 }
 
 inline char readChar(TextFile& file, Site site) {
