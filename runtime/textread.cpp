@@ -300,9 +300,13 @@ void startReading(TextFile& file) {
   file.before = 0;
   file.ruleKnown = false;
   file.lineEnds = LineEndsSeen{};
+  file.stopFrom = 1;
+  file.stopAt = 0;
 }
 
 void startWindow(TextFile& file) {
+  file.stopFrom = 1;
+  file.stopAt = 0;
   if (!file.ruleKnown) takeRule(file);
   findNextLineFeed(file, 0);
 }

@@ -76,7 +76,11 @@ struct TextFile {
   const std::uint8_t* windowLimit = nullptr;  // end of the array: scans may load up to here
   std::uint32_t fast = 0;
   std::uint32_t nextLineFeed = 0;
-  std::uint8_t before = 0;     // the character before window[0], 0 at the start
+  std::uint8_t before = 0;  // the character before window[0], 0 at the start
+  // No character of 26 or less lies in window[stopFrom, stopAt): where a
+  // line that starts in there ends (empty when stopFrom > stopAt).
+  std::uint32_t stopFrom = 1;
+  std::uint32_t stopAt = 0;
   bool ruleKnown = false;      // lfEndsLine taken from lineEndRule()
   bool lfEndsLine = false;     // DOS_LINE_ENDS=any
   std::uint8_t lineStop = 13;  // the third character that stops a line: LF under any, else CR
@@ -170,14 +174,28 @@ inline bool unchecked::atEnd(TextFile& file) {
   return atEndSlow(file);
 }
 
-// A line that ends in CR LF inside the window: one scan, no call.
+// A line that ends in CR LF inside the window, with no other control
+// character before it: one scan for a character of 26 or less, no call.
+//
+// The scan for the next line is made here too, and kept (stopFrom, stopAt):
+// it depends only on where that line starts, so the processor runs it while
+// the caller is still reading the line's first characters, and the next
+// skipLine finds its answer ready.
 inline void unchecked::skipLine(TextFile& file) {
   if (canReadBuffered(file)) {
-    const std::uint8_t* p = file.window + file.pos;
-    const std::uint8_t* e = file.window + file.fast;
-    const std::uint8_t* stop = scan::findAny(p, e, file.windowLimit, 13, 26, file.lineStop);
-    if (e - stop >= 2 && stop[0] == 13 && stop[1] == 10) {
-      file.pos = static_cast<std::uint32_t>(stop + 2 - file.window);
+    std::uint32_t at = file.stopAt;
+    if (file.pos < file.stopFrom || file.pos > at) {
+      const std::uint8_t* p = file.window + file.pos;
+      at = static_cast<std::uint32_t>(
+          scan::findAtMost(p, file.window + file.fast, file.windowLimit, 26) - file.window);
+    }
+    if (at + 2 <= file.fast && file.window[at] == 13 && file.window[at + 1] == 10) {
+      std::uint32_t next = at + 2;
+      file.pos = next;
+      file.stopFrom = next;
+      file.stopAt = static_cast<std::uint32_t>(
+          scan::findAtMost(file.window + next, file.window + file.fast, file.windowLimit, 26) -
+          file.window);
       return;
     }
   }
@@ -201,12 +219,16 @@ inline std::int32_t unchecked::readInteger(TextFile& file) {
   if constexpr (std::endian::native == std::endian::little) {
     if (pendingError == 0 && file.pos + 16 <= file.fast) {
       const std::uint8_t* p = file.window + file.pos;
-      std::uint64_t w;
+      std::uint64_t w, high;
       std::memcpy(&w, p, 8);
+      std::memcpy(&high, p + 8, 8);
       std::uint64_t notBlank = w ^ 0x2020202020202020u;
       if (notBlank != 0) {
-        const std::uint8_t* token = p + std::countr_zero(notBlank) / 8;
-        std::memcpy(&w, token, 8);
+        // The eight bytes from the token on, shifted out of the two words
+        // already loaded rather than loaded again after the blanks.
+        unsigned blanks = static_cast<unsigned>(std::countr_zero(notBlank)) / 8;
+        const std::uint8_t* token = p + blanks;
+        if (blanks != 0) w = w >> (8 * blanks) | high << (64 - 8 * blanks);
         std::uint64_t notDigit =
             ((w & 0xF0F0F0F0F0F0F0F0u) ^ 0x3030303030303030u) |
             (((w + 0x0606060606060606u) & 0xF0F0F0F0F0F0F0F0u) ^ 0x3030303030303030u);
