@@ -263,7 +263,9 @@ std::int32_t readIntegerIn(TextFile& file) {
   for (;;) {
     const std::uint8_t* p = file.window + file.pos;
     const std::uint8_t* e = file.window + file.end;
-    while (p < e && length<sizeof token&& * p> 32) token[length++] = static_cast<char>(*p++);
+    while (p < e && length < sizeof(token) && 32 < *p) {
+      token[length++] = static_cast<char>(*p++);
+    }
     file.pos = static_cast<std::uint32_t>(p - file.window);
     if (p < e || length == sizeof token || !refillBuffer(file)) break;
   }

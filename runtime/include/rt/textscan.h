@@ -184,8 +184,8 @@ inline const std::uint8_t* findAtMost(const std::uint8_t* p, const std::uint8_t*
     if (hits != 0) return p + firstIndex(hits);
     p += step;
   }
-  while (p<e&& * p> c) ++p;
-  return p;
+  while (p < e && c < *p) ++p;
+  return p < e ? p : e;
 }
 
 template <bool afterCr>
