@@ -7,6 +7,9 @@
 // open of it should see. Either way the characters read in form the window.
 #include <cstdlib>
 #include <cstring>
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(__AVX2__)
+#include <immintrin.h>
+#endif
 
 #include "dosname.h"
 #include "rt/diagnostic.h"
@@ -55,6 +58,41 @@ void takeRule(TextFile& file) {
   file.lineStop = file.lfEndsLine ? lf : cr;
   file.ruleKnown = true;
 }
+
+// The LF scan of findNextLineFeed passes over every block of every file, so
+// on x86-64 it takes 64 bytes a step with AVX2 where the processor has it,
+// chosen when the program runs; the 16-byte scan finds the exact place.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(__AVX2__)
+__attribute__((target("avx2"))) const std::uint8_t* skipToLineFeedAvx2(const std::uint8_t* p,
+                                                                       const std::uint8_t* e,
+                                                                       bool afterCr) {
+  const __m256i lfs = _mm256_set1_epi8(lf);
+  const __m256i crs = _mm256_set1_epi8(cr);
+  while (e - p >= 64) {
+    __m256i any = _mm256_setzero_si256();
+    for (int half = 0; half < 64; half += 32) {
+      const std::uint8_t* at = p + half;
+      __m256i l = _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)), lfs);
+      __m256i c =
+          _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at - 1)), crs);
+      any = _mm256_or_si256(any, afterCr ? _mm256_and_si256(l, c) : _mm256_andnot_si256(c, l));
+    }
+    if (!_mm256_testz_si256(any, any)) break;
+    p += 64;
+  }
+  return p;
+}
+
+const std::uint8_t* findLineFeedOf(const std::uint8_t* p, const std::uint8_t* e, bool afterCr) {
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2) p = skipToLineFeedAvx2(p, e, afterCr);
+  return scan::findLineFeed(p, e, afterCr);
+}
+#else
+const std::uint8_t* findLineFeedOf(const std::uint8_t* p, const std::uint8_t* e, bool afterCr) {
+  return scan::findLineFeed(p, e, afterCr);
+}
+#endif
 
 // ---- line ends seen ---------------------------------------------------------
 
@@ -121,7 +159,7 @@ void findNextLineFeed(TextFile& file, std::uint32_t from) {
         from = 1;
       }
       if (at == noLineFeed && from < file.end) {
-        const std::uint8_t* hit = scan::findLineFeed(w + from, w + file.end, afterCr);
+        const std::uint8_t* hit = findLineFeedOf(w + from, w + file.end, afterCr);
         if (hit < w + file.end) at = static_cast<std::uint32_t>(hit - w);
       }
     }
