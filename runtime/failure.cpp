@@ -18,6 +18,7 @@ namespace {
 void (*exitHook)() = nullptr;
 void (*interruptHook)() = nullptr;
 void (*terminateHook)(int) = nullptr;
+void (*endTrap)(int, const Site*) = nullptr;
 
 // The command line as DOS passed it: at most 127 characters.
 char commandLine[128];
@@ -76,6 +77,7 @@ void reportLocation(Site site, char (&text)[10]) {
 }
 
 void RunError(std::uint16_t code, Site site) {
+  if (endTrap != nullptr) endTrap(code, &site);
   char location[10];
   reportLocation(site, location);
   char report[48];
@@ -85,6 +87,7 @@ void RunError(std::uint16_t code, Site site) {
 }
 
 void halt(int code) {
+  if (endTrap != nullptr) endTrap(code, nullptr);
   finish(code, nullptr, 0);
 }
 
@@ -117,6 +120,9 @@ void setExitHook(void (*hook)()) {
 }
 void setInterruptHook(void (*hook)()) {
   interruptHook = hook;
+}
+void setEndTrap(void (*trap)(int, const Site*)) {
+  endTrap = trap;
 }
 void setTerminateHook(void (*hook)(int)) {
   terminateHook = hook;

@@ -1,0 +1,259 @@
+// Dry runs: the trap that turns the end of the program into a StepStop, the
+// kept standard output, and the descriptions of files and lines.
+#include "dryrun.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "dosfile.h"
+
+namespace rt {
+
+namespace {
+
+struct KeptOutput {
+  std::size_t length = 0;
+  char text[255];
+};
+KeptOutput kept;
+
+std::uint16_t keepOutput(TextFile&, const std::uint8_t* data, std::uint32_t count) {
+  for (std::uint32_t i = 0; i < count && kept.length < sizeof kept.text; ++i) {
+    kept.text[kept.length++] = static_cast<char>(data[i]);
+  }
+  return 0;
+}
+
+[[noreturn]] void stopStep(int code, const Site* site) {
+  StepStop stop;
+  stop.exitCode = code & 0xFF;
+  stop.runError = site != nullptr;
+  if (site != nullptr) stop.site = *site;
+  throw stop;
+}
+
+// The block that inspectFile reads in: a text file is looked at byte by
+// byte, whatever its size, in one pass.
+std::uint8_t block[64 * 1024];
+
+struct Scan {
+  bool ended = false;  // a character 26 was seen
+  bool afterCr = false;
+  bool lineOpen = false;  // characters since the last line end
+};
+
+void scanBytes(FileFacts& facts, Scan& scan, const std::uint8_t* data, std::uint32_t count) {
+  for (std::uint32_t i = 0; i < count && !scan.ended; ++i) {
+    std::uint8_t c = data[i];
+    if (c == endOfText) {
+      scan.ended = true;
+      facts.endMark = true;
+      break;
+    }
+    if (scan.afterCr) {
+      scan.afterCr = false;
+      if (c == '\n') {
+        ++facts.crLf;
+        continue;
+      }
+      ++facts.loneCr;
+    }
+    if (c == '\r') {
+      scan.afterCr = true;
+      scan.lineOpen = false;
+      ++facts.lines;
+    } else if (c == '\n') {
+      ++facts.loneLf;
+      // A lone LF is no line end for DOS text, but it is one for the eye.
+      if (!scan.lineOpen) ++facts.lines;
+      scan.lineOpen = false;
+    } else {
+      if (!scan.lineOpen) scan.lineOpen = true;
+    }
+  }
+}
+
+}  // namespace
+
+void startDryRun(TextFile& out) {
+  assign(out, "");
+  unchecked::create(out);
+  pendingError = 0;
+  standardOutput.handOver = keepOutput;
+  kept.length = 0;
+  setEndTrap(stopStep);
+}
+
+std::string_view keptOutput() {
+  return {kept.text, kept.length};
+}
+
+void clearKeptOutput() {
+  kept.length = 0;
+}
+
+ShortString reportText(const StepStop& stop) {
+  char location[10];
+  reportLocation(stop.site, location);
+  char text[48];
+  int n = std::snprintf(text, sizeof text, "Runtime error %03u at %s.",
+                        static_cast<unsigned>(stop.exitCode % 1000), location);
+  return shortString({text, static_cast<std::size_t>(n)});
+}
+
+void endDryRun(TextFile& out, int exitCode) {
+  setEndTrap(nullptr);
+  unchecked::close(out);
+  pendingError = 0;
+  halt(exitCode);
+}
+
+FileFacts inspectFile(std::string_view dosName) {
+  FileFacts facts;
+  char name[80];
+  std::size_t n = 0;
+  while (n < dosName.size() && n < 79 && dosName[n] != '\0') {
+    name[n] = dosName[n];
+    ++n;
+  }
+  name[n] = '\0';
+  facts.pathCode = dosHostPath(name, facts.hostPath, sizeof facts.hostPath);
+  HostFile file;
+  facts.code = dosOpen(name, OpenMode::readOnly, file);
+  if (facts.code != 0) return facts;
+  Scan scan;
+  for (;;) {
+    std::uint32_t got = 0;
+    facts.code = dosRead(file, block, sizeof block, got);
+    if (facts.code != 0 || got == 0) break;
+    facts.size += got;
+    scanBytes(facts, scan, block, got);
+  }
+  if (scan.afterCr) scan.afterCr = false;
+  if (scan.lineOpen) ++facts.lines;
+  dosClose(file);
+  return facts;
+}
+
+std::string_view lineEndStyle(const FileFacts& facts, char (&text)[96]) {
+  int kinds = (facts.crLf != 0) + (facts.loneLf != 0) + (facts.loneCr != 0);
+  const char* style = "no line end";
+  if (kinds > 1) {
+    int n = std::snprintf(text, sizeof text, "mixed (%u CR LF, %u LF only, %u CR only)",
+                          static_cast<unsigned>(facts.crLf), static_cast<unsigned>(facts.loneLf),
+                          static_cast<unsigned>(facts.loneCr));
+    return {text, static_cast<std::size_t>(n)};
+  }
+  if (facts.crLf != 0) style = "CR LF";
+  if (facts.loneLf != 0) style = "LF only";
+  if (facts.loneCr != 0) style = "CR only";
+  std::size_t length = std::strlen(style);
+  std::memcpy(text, style, length);
+  return {text, length};
+}
+
+std::string_view causeInWords(std::uint16_t code, std::string_view dosName, char (&text)[96]) {
+  const char* words = nullptr;
+  switch (code) {
+    case err::fileNotFound: words = "file not found"; break;
+    case err::pathNotFound: words = "path not found"; break;
+    case err::tooManyOpenFiles: words = "too many open files"; break;
+    case err::accessDenied: words = "access denied (read-only, or a directory)"; break;
+    case err::fileExists: words = "file exists"; break;
+    case err::readFailure: words = "read failure (fewer bytes left than one record)"; break;
+    case err::writeFailure: words = "write failure (disk full)"; break;
+    case err::badNumericFormat: words = "bad numeric format"; break;
+    case err::rangeError: words = "value out of range"; break;
+    case err::arithmeticOverflow: words = "arithmetic overflow"; break;
+    default: break;
+  }
+  int n = 0;
+  bool drive = dosName.size() >= 2 && dosName[1] == ':' &&
+               ((dosName[0] >= 'A' && dosName[0] <= 'Z') || (dosName[0] >= 'a' && dosName[0] <= 'z'));
+  if (code == err::pathNotFound && drive) {
+    char letter = static_cast<char>(dosName[0] & ~0x20);
+    char variable[] = "DOS_DRIVE_X";
+    variable[10] = letter;
+    const char* root = std::getenv(variable);
+    char path[8];
+    char nameOfDrive[3] = {letter, ':', '\0'};
+    // An unmapped drive resolves to nothing at all; a mapped or native one
+    // at least to its root.
+    if ((root == nullptr || root[0] == '\0') &&
+        dosHostPath(nameOfDrive, path, sizeof path) == err::pathNotFound && path[0] == '\0') {
+      n = std::snprintf(text, sizeof text, "drive %c: is not mapped (set %s to its host directory)",
+                        letter, variable);
+      return {text, static_cast<std::size_t>(n)};
+    }
+  }
+  if (words != nullptr) {
+    n = std::snprintf(text, sizeof text, "%s (%u)", words, static_cast<unsigned>(code));
+  } else {
+    n = std::snprintf(text, sizeof text, "error %u", static_cast<unsigned>(code));
+  }
+  return {text, static_cast<std::size_t>(n)};
+}
+
+void put(CheckLine& line, std::string_view text) {
+  for (char c : text) {
+    if (line.length + 1 >= sizeof line.text) return;
+    line.text[line.length++] = c;
+  }
+}
+
+void putNumber(CheckLine& line, std::int64_t value) {
+  char text[24];
+  int n = std::snprintf(text, sizeof text, "%lld", static_cast<long long>(value));
+  put(line, {text, static_cast<std::size_t>(n)});
+}
+
+void putQuoted(CheckLine& line, std::string_view text) {
+  put(line, "\"");
+  for (char c : text) {
+    unsigned char u = static_cast<unsigned char>(c);
+    char shown[5];
+    if (u < 32) {
+      shown[0] = '^';
+      shown[1] = static_cast<char>(u + 64);
+      put(line, {shown, 2});
+    } else if (u >= 127) {
+      std::snprintf(shown, sizeof shown, "\\x%02X", u);
+      put(line, {shown, 4});
+    } else {
+      put(line, {&c, 1});
+    }
+  }
+  put(line, "\"");
+}
+
+void putFixed(CheckLine& line, double value, int decimals) {
+  char text[352];
+  int n = formatFixed(value, decimals, text);
+  put(line, {text, static_cast<std::size_t>(n)});
+}
+
+void putNames(CheckLine& line, std::string_view dosName, const FileFacts& facts) {
+  put(line, dosName);
+  if (facts.pathCode == 0) {
+    put(line, " (");
+    put(line, facts.hostPath);
+    put(line, ")");
+  } else if (facts.hostPath[0] == '\0') {
+    put(line, " (no host path)");
+  } else {
+    put(line, " (no host path beyond ");
+    put(line, facts.hostPath);
+    put(line, ")");
+  }
+}
+
+void writeCheckLine(TextFile& out, CheckLine& line, bool problem) {
+  unchecked::writeString(out, problem ? "! " : "  ");
+  unchecked::writeString(out, {line.text, line.length});
+  unchecked::writeLineEnd(out);
+  pendingError = 0;
+  line.length = 0;
+}
+
+}  // namespace rt
