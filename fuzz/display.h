@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "textfile.h"
+#include "rt/textfile.h"
 
 namespace fuzz {
 

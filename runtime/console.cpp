@@ -1,14 +1,14 @@
 // The console: the PC colour text screen, drawn on a terminal with ANSI
 // control sequences, or laid out as plain text on a file or a pipe.
-#include "console.h"
+#include "rt/console.h"
 
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 
-#include "failure.h"
-#include "textfile.h"
+#include "rt/failure.h"
+#include "rt/textfile.h"
 
 namespace rt {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "bbstest.h"
-#include "textfile.h"
+#include "rt/textfile.h"
 
 namespace {
 
