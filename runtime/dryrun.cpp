@@ -1,12 +1,12 @@
 // Dry runs: the trap that turns the end of the program into a StepStop, the
 // kept standard output, and the descriptions of files and lines.
-#include "dryrun.h"
+#include "rt/dryrun.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "dosfile.h"
+#include "rt/dosfile.h"
 
 namespace rt {
 
@@ -64,28 +64,37 @@ void scanBytes(FileFacts& facts, Scan& scan, const std::uint8_t* data, std::uint
       scan.lineOpen = false;
       ++facts.lines;
     } else if (c == '\n') {
-      ++facts.loneLf;
       // A lone LF is no line end for DOS text, but it is one for the eye.
-      if (!scan.lineOpen) ++facts.lines;
+      ++facts.loneLf;
+      ++facts.lines;
       scan.lineOpen = false;
     } else {
-      if (!scan.lineOpen) scan.lineOpen = true;
+      scan.lineOpen = true;
     }
   }
 }
 
 }  // namespace
 
-void startDryRun(TextFile& out) {
-  assign(out, "");
-  unchecked::create(out);
+void startDryRun(CheckRun& c, std::string_view program) {
+  assign(c.out, "");
+  unchecked::create(c.out);
   pendingError = 0;
   standardOutput.handOver = keepOutput;
   kept.length = 0;
   setEndTrap(stopStep);
+  put(c.line, program);
+  put(c.line, " --check: what a run would read, in its order; nothing is written");
+  emit(c);
 }
 
 std::string_view keptOutput() {
+  // A step that stopped left its last text in the buffer, not handed over.
+  TextFile& output = standardOutput;
+  if (output.mode == FileMode::writing && output.pos > 0) {
+    keepOutput(output, output.buffer, output.pos);
+    output.pos = 0;
+  }
   return {kept.text, kept.length};
 }
 
@@ -100,13 +109,6 @@ ShortString reportText(const StepStop& stop) {
   int n = std::snprintf(text, sizeof text, "Runtime error %03u at %s.",
                         static_cast<unsigned>(stop.exitCode % 1000), location);
   return shortString({text, static_cast<std::size_t>(n)});
-}
-
-void endDryRun(TextFile& out, int exitCode) {
-  setEndTrap(nullptr);
-  unchecked::close(out);
-  pendingError = 0;
-  halt(exitCode);
 }
 
 FileFacts inspectFile(std::string_view dosName) {
@@ -159,7 +161,6 @@ std::string_view causeInWords(std::uint16_t code, std::string_view dosName, char
     case err::fileNotFound: words = "file not found"; break;
     case err::pathNotFound: words = "path not found"; break;
     case err::tooManyOpenFiles: words = "too many open files"; break;
-    case err::accessDenied: words = "access denied (read-only, or a directory)"; break;
     case err::fileExists: words = "file exists"; break;
     case err::readFailure: words = "read failure (fewer bytes left than one record)"; break;
     case err::writeFailure: words = "write failure (disk full)"; break;
@@ -187,7 +188,9 @@ std::string_view causeInWords(std::uint16_t code, std::string_view dosName, char
       return {text, static_cast<std::size_t>(n)};
     }
   }
-  if (words != nullptr) {
+  if (code == err::accessDenied) {
+    n = std::snprintf(text, sizeof text, "access denied (5): read-only, or a directory");
+  } else if (words != nullptr) {
     n = std::snprintf(text, sizeof text, "%s (%u)", words, static_cast<unsigned>(code));
   } else {
     n = std::snprintf(text, sizeof text, "error %u", static_cast<unsigned>(code));
@@ -208,8 +211,7 @@ void putNumber(CheckLine& line, std::int64_t value) {
   put(line, {text, static_cast<std::size_t>(n)});
 }
 
-void putQuoted(CheckLine& line, std::string_view text) {
-  put(line, "\"");
+void putShown(CheckLine& line, std::string_view text) {
   for (char c : text) {
     unsigned char u = static_cast<unsigned char>(c);
     char shown[5];
@@ -224,6 +226,11 @@ void putQuoted(CheckLine& line, std::string_view text) {
       put(line, {&c, 1});
     }
   }
+}
+
+void putQuoted(CheckLine& line, std::string_view text) {
+  put(line, "\"");
+  putShown(line, text);
   put(line, "\"");
 }
 
@@ -234,16 +241,16 @@ void putFixed(CheckLine& line, double value, int decimals) {
 }
 
 void putNames(CheckLine& line, std::string_view dosName, const FileFacts& facts) {
-  put(line, dosName);
+  putShown(line, dosName);
   if (facts.pathCode == 0) {
     put(line, " (");
-    put(line, facts.hostPath);
+    putShown(line, facts.hostPath);
     put(line, ")");
   } else if (facts.hostPath[0] == '\0') {
     put(line, " (no host path)");
   } else {
     put(line, " (no host path beyond ");
-    put(line, facts.hostPath);
+    putShown(line, facts.hostPath);
     put(line, ")");
   }
 }
@@ -254,6 +261,133 @@ void writeCheckLine(TextFile& out, CheckLine& line, bool problem) {
   unchecked::writeLineEnd(out);
   pendingError = 0;
   line.length = 0;
+}
+
+void emit(CheckRun& c, bool problem) {
+  if (problem) ++c.problems;
+  writeCheckLine(c.out, c.line, problem);
+}
+
+// The first stop decides the exit code: the real run ends there.
+void noteStop(CheckRun& c, int exitCode) {
+  if (c.stopped) return;
+  c.stopped = true;
+  c.exitCode = exitCode;
+}
+
+void putCause(CheckRun& c, std::uint16_t code, std::string_view dosName) {
+  char words[96];
+  put(c.line, causeInWords(code, dosName, words));
+}
+
+// "; a real run ends here with Runtime error 002 at 0012:0021." or, for the
+// drop-file message, with that message and exit code 9.
+void putStop(CheckRun& c, const StepStop& stop) {
+  if (stop.runError) {
+    put(c.line, c.stopped ? "; a real run would end here with " : "; a real run ends here with ");
+    put(c.line, reportText(stop).view());
+    return;
+  }
+  std::string_view shown = keptOutput();
+  while (!shown.empty() && (shown.back() == '\r' || shown.back() == '\n')) shown.remove_suffix(1);
+  put(c.line, "; a real run shows ");
+  putQuoted(c.line, shown);
+  put(c.line, " and ends with exit code ");
+  putNumber(c.line, stop.exitCode);
+}
+
+// A step that stopped: what it was reading, why, and how the run ends.
+void stopLine(CheckRun& c, std::string_view what, std::string_view dosName,
+              const FileFacts& facts, const StepStop& stop) {
+  put(c.line, what);
+  put(c.line, ": ");
+  putNames(c.line, dosName, facts);
+  put(c.line, ": ");
+  std::uint16_t code = static_cast<std::uint16_t>(stop.exitCode);
+  if (!stop.runError && facts.code != 0) code = facts.code;  // why the probe failed
+  if (stop.runError || facts.code != 0) putCause(c, code, dosName);
+  putStop(c, stop);
+  emit(c, true);
+  noteStop(c, stop.exitCode);
+  clearKeptOutput();
+}
+
+void putSize(CheckRun& c, std::uint32_t size) {
+  putNumber(c.line, size);
+  put(c.line, size == 1 ? " byte" : " bytes");
+}
+
+// A text file as found: size, lines and line ends. A lone LF is an ordinary
+// character in DOS text, so a file that holds one reads differently from
+// what the eye sees.
+FileFacts describeText(CheckRun& c, std::string_view what, std::string_view dosName) {
+  FileFacts facts = inspectFile(dosName);
+  if (facts.code != 0) return facts;  // the step that opens it tells why
+  put(c.line, what);
+  put(c.line, ": ");
+  putNames(c.line, dosName, facts);
+  put(c.line, ": ");
+  putSize(c, facts.size);
+  put(c.line, ", ");
+  putNumber(c.line, facts.lines);
+  put(c.line, facts.lines == 1 ? " line, " : " lines, ");
+  char style[96];
+  put(c.line, lineEndStyle(facts, style));
+  if (facts.endMark) put(c.line, ", ends at a character 26");
+  bool problem = hasLoneLf(facts);
+  if (problem) put(c.line, ": DOS text needs CR LF, a lone LF does not end a line");
+  emit(c, problem);
+  return facts;
+}
+
+// A record file as found: size and whole records.
+FileFacts describeRecords(CheckRun& c, std::string_view what, std::string_view dosName,
+                              std::uint32_t recordSize) {
+  FileFacts facts = inspectFile(dosName);
+  if (facts.code != 0) return facts;  // the step that opens it tells why
+  put(c.line, what);
+  put(c.line, ": ");
+  putNames(c.line, dosName, facts);
+  put(c.line, ": ");
+  putSize(c, facts.size);
+  put(c.line, ", ");
+  putNumber(c.line, facts.size / recordSize);
+  put(c.line, facts.size / recordSize == 1 ? " record of " : " records of ");
+  putNumber(c.line, recordSize);
+  put(c.line, " bytes");
+  if (std::uint32_t rest = facts.size % recordSize; rest != 0) {
+    put(c.line, " and ");
+    putSize(c, rest);
+    put(c.line, " more");
+  }
+  emit(c);
+  return facts;
+}
+
+void notRead(CheckRun& c, std::string_view what, std::string_view why) {
+  put(c.line, what);
+  put(c.line, ": not read: ");
+  put(c.line, why);
+  emit(c);
+}
+
+void finishCheck(CheckRun& c) {
+  if (c.stopped) {
+    put(c.line, "result: a real run would end with exit code ");
+    putNumber(c.line, c.exitCode);
+  } else {
+    put(c.line, "result: a real run would succeed (exit code 0)");
+  }
+  if (c.problems > 0) {
+    put(c.line, "; ");
+    putNumber(c.line, c.problems);
+    put(c.line, c.problems == 1 ? " line above marked \"!\"" : " lines above marked \"!\"");
+  }
+  writeCheckLine(c.out, c.line, c.stopped || c.problems > 0);
+  setEndTrap(nullptr);
+  unchecked::close(c.out);
+  pendingError = 0;
+  halt(c.exitCode);
 }
 
 }  // namespace rt

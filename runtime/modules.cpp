@@ -24,6 +24,7 @@ constexpr Module modules[] = {
     {0x0005, "runtime/dosfile.cpp"},
     {0x0006, "runtime/inforequest.cpp"},
     {0x0007, "runtime/diagnostic.cpp"},
+    {0x0008, "runtime/dryrun.cpp"},
     {0x0010, "quorvel/main.cpp"},
     {0x0011, "quorvel/controlfile.cpp"},
     {0x0012, "quorvel/homedirectory.cpp"},
@@ -31,11 +32,13 @@ constexpr Module modules[] = {
     {0x0014, "quorvel/areaflags.cpp"},
     {0x0015, "quorvel/areareport.cpp"},
     {0x0016, "quorvel/banner.cpp"},
+    {0x0017, "quorvel/check.cpp"},
     {0x0020, "pellucid/main.cpp"},
     {0x0021, "pellucid/noticeconfig.cpp"},
     {0x0022, "pellucid/faxnotice.cpp"},
     {0x0023, "pellucid/messagenumber.cpp"},
     {0x0024, "pellucid/usage.cpp"},
+    {0x0025, "pellucid/check.cpp"},
 };
 
 bool endsWithPath(const char* path, const char* suffix) {

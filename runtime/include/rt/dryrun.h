@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "failure.h"
-#include "shortstring.h"
-#include "textfile.h"
+#include "rt/failure.h"
+#include "rt/shortstring.h"
+#include "rt/textfile.h"
 
 namespace rt {
 
@@ -22,11 +22,6 @@ struct StepStop {
   bool runError = false;
   Site site;
 };
-
-// Starts the dry run: from here on RunError and halt throw a StepStop, and
-// what is written on standardOutput is kept (keptOutput), not shown. `out`
-// is bound to the process's standard output for the check's own lines.
-void startDryRun(TextFile& out);
 
 // Runs step; false, with the stop filled in, when it would have ended the
 // program. The code left pending by a stop is cleared, so that the next step
@@ -51,9 +46,6 @@ void clearKeptOutput();
 // The report a real run writes for a run-time error, without its line end:
 // "Runtime error 002 at 0012:0021.".
 ShortString reportText(const StepStop& stop);
-
-// Ends the dry run: closes out and ends the program with the exit code.
-[[noreturn]] void endDryRun(TextFile& out, int exitCode);
 
 // What a file holds, found by opening it read-only and reading it through.
 struct FileFacts {
@@ -95,8 +87,10 @@ struct CheckLine {
 
 void put(CheckLine& line, std::string_view text);
 void putNumber(CheckLine& line, std::int64_t value);
-// A text from a file, in double quotes: control characters as ^X, bytes
-// 127 and above as \xNN, so that it cannot move the cursor.
+// A text from a file: control characters as ^X, bytes 127 and above as
+// \xNN, so that it cannot move the cursor. putQuoted puts double quotes
+// around it.
+void putShown(CheckLine& line, std::string_view text);
 void putQuoted(CheckLine& line, std::string_view text);
 void putFixed(CheckLine& line, double value, int decimals);
 // "DOSNAME (HOSTPATH)", or the DOS name and the failure when it resolves to
@@ -106,5 +100,54 @@ void putNames(CheckLine& line, std::string_view dosName, const FileFacts& facts)
 // Writes the line with "! " before it for a problem and "  " otherwise, and
 // a line end; clears it.
 void writeCheckLine(TextFile& out, CheckLine& line, bool problem);
+
+// One check: its output, the line being built, and how the real run would
+// end.
+struct CheckRun {
+  TextFile out;  // the process's standard output
+  CheckLine line;
+  bool stopped = false;  // a step would have ended the real run
+  int exitCode = 0;      // the real run's: that of the first step that ends it
+  int problems = 0;      // lines marked "!"
+};
+
+// Starts the dry run: from here on RunError and halt throw a StepStop, and
+// what is written on standardOutput is kept (keptOutput), not shown. The
+// check's own lines go to c.out, the first one naming the program.
+void startDryRun(CheckRun& c, std::string_view program);
+
+// Writes the line built in c.line, marked "!" for a problem.
+void emit(CheckRun& c, bool problem = false);
+
+// A step would end the real run with the exit code; the first one counts.
+void noteStop(CheckRun& c, int exitCode);
+
+void putCause(CheckRun& c, std::uint16_t code, std::string_view dosName);
+void putSize(CheckRun& c, std::uint32_t size);
+
+// "; a real run ends here with Runtime error 002 at 0012:0021." (or "would
+// end here" after an earlier stop), or for a halt, the text the step showed
+// and its exit code.
+void putStop(CheckRun& c, const StepStop& stop);
+
+// The line of a step that stopped: what it was reading, why, and how the
+// real run ends; notes the stop.
+void stopLine(CheckRun& c, std::string_view what, std::string_view dosName,
+              const FileFacts& facts, const StepStop& stop);
+
+// A text file as found: names, size, lines and line-end style; a lone LF
+// marks it as a problem, since DOS text reads it as an ordinary character.
+// A file that cannot be read gets no line: the step that opens it tells why.
+FileFacts describeText(CheckRun& c, std::string_view what, std::string_view dosName);
+
+// A record file as found: names, size and whole records.
+FileFacts describeRecords(CheckRun& c, std::string_view what, std::string_view dosName,
+                          std::uint32_t recordSize);
+
+// "WHAT: not read: WHY", for a step that needs what an earlier one lacked.
+void notRead(CheckRun& c, std::string_view what, std::string_view why);
+
+// Writes the result line and ends the program with the real run's exit code.
+[[noreturn]] void finishCheck(CheckRun& c);
 
 }  // namespace rt
