@@ -7,6 +7,7 @@
 #include "faxnotice.h"
 #include "messagenumber.h"
 #include "noticeconfig.h"
+#include "pellucid_modules.h"
 #include "rt/failure.h"
 #include "rt/recordfile.h"
 #include "rt/textfile.h"
@@ -25,7 +26,7 @@ void openFaxLog(const rt::ShortString& logPath, rt::TextFile& log) {
 
 int main(int argc, char** argv) {
   using namespace pellucid;
-  rt::startRuntime(argc, argv);
+  rt::startRuntime(argc, argv, modules);
   answerInfoRequest();
   if (rt::programArgument(1).view() == "--check") runCheck(rt::programArgument(2).view());
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "modules.h"
 #include "rt/dosfile.h"
 #include "rt/textfile.h"
 
@@ -103,8 +104,9 @@ ShortString programArgument(int n) {
   return ShortString{};
 }
 
-void startRuntime(int argc, char** argv) {
+void startRuntime(int argc, char** argv, std::span<const Module> programModules) {
   pendingError = 0;
+  setProgramModules(programModules);
   dosStartHost();
   takeCommandLine(argc, argv);
   assign(standardInput, "");

@@ -14,6 +14,11 @@ struct IntegerCase {
   std::string rest;  // what readLine yields after the number
 };
 
+// Cases show by their names, in test lists and failures alike.
+void PrintTo(const IntegerCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class ReadInteger : public ::testing::TestWithParam<IntegerCase> {};
 
 TEST_P(ReadInteger, Token) {

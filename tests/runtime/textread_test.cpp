@@ -81,6 +81,11 @@ struct ReadCase {
   std::vector<std::string> expected;
 };
 
+// Cases show by their names, in test lists and failures alike.
+void PrintTo(const ReadCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class TextRead : public ::testing::TestWithParam<ReadCase> {};
 
 TEST_P(TextRead, Script) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "rt/doserror.h"
 #include "rt/shortstring.h"
@@ -51,11 +52,20 @@ void check(Site site = Site::current());
 // The n-th command-line argument (from 1), empty when there is none.
 ShortString programArgument(int n);
 
+// A source file and the module number that the report shows for it. Each
+// program's table is made by module_numbers() in its CMakeLists.txt.
+struct Module {
+  std::uint16_t number;
+  const char* file;  // the path from the project root: "quorvel/main.cpp"
+};
+
 // Starts the run-time services: pendingError 0, the standard streams open,
 // the command line taken, the user interrupt ending the program with 255.
-void startRuntime(int argc, char** argv);
+// programModules numbers the program's own source files in reports.
+void startRuntime(int argc, char** argv, std::span<const Module> programModules = {});
 
-// The module number that the report shows for a source file, 0 if unknown.
+// The module number that the report shows for a source file (the runtime's
+// or the program's), 0 if unknown.
 std::uint16_t moduleNumber(const char* sourceFileName);
 
 // The location text of the report, "MMMM:LLLL" (upper-case hexadecimal).

@@ -1,6 +1,6 @@
-#include "cp437.h"
+#include "cp437/cp437.h"
 
-namespace bbsview {
+namespace cp437 {
 
 namespace {
 
@@ -16,9 +16,18 @@ constexpr char16_t upperHalf[] =
 static_assert(sizeof controlGlyphs / sizeof controlGlyphs[0] == 31 + 1);
 static_assert(sizeof upperHalf / sizeof upperHalf[0] == 128 + 1);
 
+// Either colour order maps to the other by the same table.
+constexpr bool coloursSwapBack() {
+  for (int c = 0; c < 8; ++c) {
+    if (pcColour(ansiColour(c)) != c) return false;
+  }
+  return true;
+}
+static_assert(coloursSwapBack());
+
 }  // namespace
 
-char32_t cp437Character(std::uint8_t byte) {
+char32_t character(std::uint8_t byte) {
   if (byte == 0) return U' ';
   if (byte < 32) return controlGlyphs[byte - 1];
   if (byte == 127) return U'⌂';
@@ -50,4 +59,4 @@ int encodeUtf8(char32_t c, char (&out)[4]) {
   return 4;
 }
 
-}  // namespace bbsview
+}  // namespace cp437
