@@ -2,6 +2,7 @@
 // it prints, its exit code (that of a real run on the same tree), and a tree
 // left byte for byte as it was.
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -12,13 +13,13 @@ namespace {
 
 namespace fs = bbstest::fs;
 
-// A copy of examples/bbs with its binary files, mapped as drive C:.
+// The sample BBS as examples/make-sample-bbs.py lays it out, mapped as
+// drive C:.
 struct SampleBbs {
   bbstest::TempDir root;
 
   SampleBbs() {
     const path examples = path(PROJECT_SOURCE_DIR) / "examples";
-    fs::copy(examples / "bbs", root.path, fs::copy_options::recursive);
     bbstest::RunResult made = bbstest::runProgram(
         "/usr/bin/env", {"python3", (examples / "make-sample-bbs.py").string(), root.path.string()});
     EXPECT_EQ(made.exitCode, 0) << made.errors;
@@ -238,6 +239,10 @@ const std::vector<Broken>& brokenCases() {
         "! result: a real run would end with exit code 9; 8 lines above marked \"!\""}},
   };
   return cases;
+}
+
+void PrintTo(const Broken& broken, std::ostream* os) {
+  *os << broken.name;
 }
 
 class BrokenSetUp : public testing::TestWithParam<Broken> {};
