@@ -26,10 +26,22 @@ using rt::emit;
 
 // The FTS-0001 attribute bits, from bit 0 up.
 constexpr std::string_view attributeNames[16] = {
-    "private",     "crash",        "received",      "sent",
-    "file attached", "in transit", "orphan",        "kill when sent",
-    "local",       "hold for pick-up", "unused (1024)", "file request",
-    "return receipt request", "is a return receipt", "audit request", "file update request",
+    "private",
+    "crash",
+    "received",
+    "sent",
+    "file attached",
+    "in transit",
+    "orphan",
+    "kill when sent",
+    "local",
+    "hold for pick-up",
+    "unused (1024)",
+    "file request",
+    "return receipt request",
+    "is a return receipt",
+    "audit request",
+    "file update request",
 };
 constexpr std::uint16_t localBit = 256;
 

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "areaflags.h"
 #include <string_view>
+#include "areaflags.h"
 
 #include "rt/recordfile.h"
 #include "rt/shortstring.h"

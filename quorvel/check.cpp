@@ -55,8 +55,7 @@ struct Caller {
   bool dropFileMissing = false;
 };
 
-void readCaller(Check& c, rt::ShortString dropDirectory,
-                const std::optional<rt::ShortString>& home,
+void readCaller(Check& c, rt::ShortString dropDirectory, const std::optional<rt::ShortString>& home,
                 std::optional<std::int16_t> conferences, std::optional<std::int16_t> areas,
                 Caller& caller) {
   rt::ShortString dropName = rt::concat(dropDirectory.view(), "VARNIK.SYS");

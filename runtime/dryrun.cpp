@@ -158,20 +158,40 @@ std::string_view lineEndStyle(const FileFacts& facts, char (&text)[96]) {
 std::string_view causeInWords(std::uint16_t code, std::string_view dosName, char (&text)[96]) {
   const char* words = nullptr;
   switch (code) {
-    case err::fileNotFound: words = "file not found"; break;
-    case err::pathNotFound: words = "path not found"; break;
-    case err::tooManyOpenFiles: words = "too many open files"; break;
-    case err::fileExists: words = "file exists"; break;
-    case err::readFailure: words = "read failure (fewer bytes left than one record)"; break;
-    case err::writeFailure: words = "write failure (disk full)"; break;
-    case err::badNumericFormat: words = "bad numeric format"; break;
-    case err::rangeError: words = "value out of range"; break;
-    case err::arithmeticOverflow: words = "arithmetic overflow"; break;
-    default: break;
+    case err::fileNotFound:
+      words = "file not found";
+      break;
+    case err::pathNotFound:
+      words = "path not found";
+      break;
+    case err::tooManyOpenFiles:
+      words = "too many open files";
+      break;
+    case err::fileExists:
+      words = "file exists";
+      break;
+    case err::readFailure:
+      words = "read failure (fewer bytes left than one record)";
+      break;
+    case err::writeFailure:
+      words = "write failure (disk full)";
+      break;
+    case err::badNumericFormat:
+      words = "bad numeric format";
+      break;
+    case err::rangeError:
+      words = "value out of range";
+      break;
+    case err::arithmeticOverflow:
+      words = "arithmetic overflow";
+      break;
+    default:
+      break;
   }
   int n = 0;
-  bool drive = dosName.size() >= 2 && dosName[1] == ':' &&
-               ((dosName[0] >= 'A' && dosName[0] <= 'Z') || (dosName[0] >= 'a' && dosName[0] <= 'z'));
+  bool drive =
+      dosName.size() >= 2 && dosName[1] == ':' &&
+      ((dosName[0] >= 'A' && dosName[0] <= 'Z') || (dosName[0] >= 'a' && dosName[0] <= 'z'));
   if (code == err::pathNotFound && drive) {
     char letter = static_cast<char>(dosName[0] & ~0x20);
     char variable[] = "DOS_DRIVE_X";
@@ -297,8 +317,8 @@ void putStop(CheckRun& c, const StepStop& stop) {
 }
 
 // A step that stopped: what it was reading, why, and how the run ends.
-void stopLine(CheckRun& c, std::string_view what, std::string_view dosName,
-              const FileFacts& facts, const StepStop& stop) {
+void stopLine(CheckRun& c, std::string_view what, std::string_view dosName, const FileFacts& facts,
+              const StepStop& stop) {
   put(c.line, what);
   put(c.line, ": ");
   putNames(c.line, dosName, facts);
@@ -342,7 +362,7 @@ FileFacts describeText(CheckRun& c, std::string_view what, std::string_view dosN
 
 // A record file as found: size and whole records.
 FileFacts describeRecords(CheckRun& c, std::string_view what, std::string_view dosName,
-                              std::uint32_t recordSize) {
+                          std::uint32_t recordSize) {
   FileFacts facts = inspectFile(dosName);
   if (facts.code != 0) return facts;  // the step that opens it tells why
   put(c.line, what);

@@ -148,10 +148,9 @@ TEST_P(BrokenSetUp, ProblemNamedNothingWritten) {
   std::string output = shown(tree, result);
   EXPECT_EQ(result.exitCode, broken.exitCode) << output;
   for (const std::string& problem : broken.problems) {
-    EXPECT_NE(output.find("\r\n" + problem), std::string::npos)
-        << "no line starting\n"
-        << problem << "\nin\n"
-        << output;
+    EXPECT_NE(output.find("\r\n" + problem), std::string::npos) << "no line starting\n"
+                                                                << problem << "\nin\n"
+                                                                << output;
   }
   EXPECT_EQ(snapshot(tree.dir.path), before);
   EXPECT_EQ(fs::exists(tree.net), broken.netmailDirectory);

@@ -21,7 +21,8 @@ struct SampleBbs {
   SampleBbs() {
     const path examples = path(PROJECT_SOURCE_DIR) / "examples";
     bbstest::RunResult made = bbstest::runProgram(
-        "/usr/bin/env", {"python3", (examples / "make-sample-bbs.py").string(), root.path.string()});
+        "/usr/bin/env",
+        {"python3", (examples / "make-sample-bbs.py").string(), root.path.string()});
     EXPECT_EQ(made.exitCode, 0) << made.errors;
   }
 
@@ -94,7 +95,8 @@ TEST(Check, SampleBbsIsExplainedAndLeftAlone) {
           "be created (its directory is there)",
           "  display file's first text (control line 4): \"^L\"",
           "  area 1 \"General Uploads\": seen (security level 20 >= 10)",
-          "  " + list + "UPLOADS.LST (ROOT/BBS/FILES/UPLOADS.LST): 5 files, 1.1 MB; 464 bytes, CR LF",
+          "  " + list +
+              "UPLOADS.LST (ROOT/BBS/FILES/UPLOADS.LST): 5 files, 1.1 MB; 464 bytes, CR LF",
           "  area 2 \"MS-DOS Utilities\": seen (security level 20 >= 10)",
           "  " + list + "UTILS.LST (ROOT/BBS/FILES/UTILS.LST): 4 files, 0.4 MB; 263 bytes, CR LF",
           "  area 3 \"Communications & Terminal Programs\": seen (security level 20 >= 10)",
@@ -102,24 +104,29 @@ TEST(Check, SampleBbsIsExplainedAndLeftAlone) {
           "  area 4 \"BBS Doors and Online Games\": seen (security level 20 >= 20)",
           "  " + list + "DOORS.LST (ROOT/BBS/FILES/DOORS.LST): 3 files, 1.6 MB; 168 bytes, CR LF",
           "  area 5 \"Sysop Tools (Co-Sysops only)\": not seen (security level 20 < 80)",
-          "  " + list + "SYSOP.LST (ROOT/BBS/FILES/SYSOP.LST): cannot be read: file not found "
-          "(2); a caller who sees the area gets 0 files",
+          "  " + list +
+              "SYSOP.LST (ROOT/BBS/FILES/SYSOP.LST): cannot be read: file not found "
+              "(2); a caller who sees the area gets 0 files",
           "  area 6 \"Programming: Pascal and C Sources\": seen (security level 20 >= 10)",
           "  " + list + "PROG.LST (ROOT/BBS/FILES/PROG.LST): 4 files, 3.3 MB; 256 bytes, CR LF",
           "  area 7 \"Windows 3.1 Programs\": seen (security level 20 >= 10)",
-          "! " + list + "WIN31.LST (ROOT/BBS/FILES/WIN31.LST): cannot be read: file not found "
-          "(2); the area shows 0 files",
+          "! " + list +
+              "WIN31.LST (ROOT/BBS/FILES/WIN31.LST): cannot be read: file not found "
+              "(2); the area shows 0 files",
           "  area 8 \"FidoNet Nodelists and Difference Files\": seen (access mode 1, the "
           "caller's flag is set)",
-          "  " + list + "NODELIST.LST (ROOT/BBS/FILES/NODELIST.LST): 2 files, 1.8 MB; 118 bytes, "
-          "CR LF",
+          "  " + list +
+              "NODELIST.LST (ROOT/BBS/FILES/NODELIST.LST): 2 files, 1.8 MB; 118 bytes, "
+              "CR LF",
           "  area 9 \"Registered Users Only\": not seen (access mode 1, the caller's flag is not "
           "set)",
-          "  " + list + "REGONLY.LST (ROOT/BBS/FILES/REGONLY.LST): cannot be read: file not "
-          "found (2); a caller who sees the area gets 0 files",
+          "  " + list +
+              "REGONLY.LST (ROOT/BBS/FILES/REGONLY.LST): cannot be read: file not "
+              "found (2); a caller who sees the area gets 0 files",
           "  area 10 \"GIF Graphics\": not seen (security level 20 < 30)",
-          "  " + list + "GIF.LST (ROOT/BBS/FILES/GIF.LST): cannot be read: file not found (2); a "
-          "caller who sees the area gets 0 files",
+          "  " + list +
+              "GIF.LST (ROOT/BBS/FILES/GIF.LST): cannot be read: file not found (2); a "
+              "caller who sees the area gets 0 files",
           "  area 11 \"Games: Shareware Arcade\": seen (security level 20 >= -1)",
           "    list: c:\\bbs\\files\\games.lst (ROOT/BBS/FILES/GAMES.LST): 5 files, 7.5 MB; 391 "
           "bytes, CR LF",
@@ -208,7 +215,9 @@ const std::vector<Broken>& brokenCases() {
         "denied (5): read-only, or a directory; the area shows 0 files",
         "  totals of the areas seen: 9 areas, 25 files, 17.7 MB"}},
       {"ListWithBadSize",
-       [](const path& bbs) { bbstest::writeFile(bbs / "FILES" / "DOORS.LST", "DOOR.ZIP      12x\r\n"); },
+       [](const path& bbs) {
+         bbstest::writeFile(bbs / "FILES" / "DOORS.LST", "DOOR.ZIP      12x\r\n");
+       },
        true,
        106,
        {"!   list: C:\\BBS\\FILES\\DOORS.LST (ROOT/BBS/FILES/DOORS.LST): bad numeric format "

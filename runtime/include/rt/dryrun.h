@@ -72,7 +72,9 @@ std::string_view lineEndStyle(const FileFacts& facts, char (&text)[96]);
 
 // True when a name would be read differently from its CR LF twin: it holds
 // an LF that no CR comes before.
-inline bool hasLoneLf(const FileFacts& facts) { return facts.loneLf != 0; }
+inline bool hasLoneLf(const FileFacts& facts) {
+  return facts.loneLf != 0;
+}
 
 // A DOS error number in words, and for a missing path on a drive letter
 // that no DOS_DRIVE_X maps, what to set: "drive C: is not mapped (set
@@ -132,8 +134,8 @@ void putStop(CheckRun& c, const StepStop& stop);
 
 // The line of a step that stopped: what it was reading, why, and how the
 // real run ends; notes the stop.
-void stopLine(CheckRun& c, std::string_view what, std::string_view dosName,
-              const FileFacts& facts, const StepStop& stop);
+void stopLine(CheckRun& c, std::string_view what, std::string_view dosName, const FileFacts& facts,
+              const StepStop& stop);
 
 // A text file as found: names, size, lines and line-end style; a lone LF
 // marks it as a problem, since DOS text reads it as an ordinary character.
