@@ -9,6 +9,7 @@
 #include "noticeconfig.h"
 #include "pellucid_modules.h"
 #include "rt/failure.h"
+#include "rt/inforequest.h"
 #include "rt/recordfile.h"
 #include "rt/textfile.h"
 #include "usage.h"
@@ -19,6 +20,7 @@ namespace pellucid {
 // run and in a check.
 void openFaxLog(const rt::ShortString& logPath, rt::TextFile& log) {
   rt::assign(log, logPath.view());
+  if (log.name[0] == '\0') rt::noteTerminalInput("fax log");
   rt::openRead(log);
 }
 
@@ -31,6 +33,7 @@ int main(int argc, char** argv) {
   if (rt::programArgument(1).view() == "--check") runCheck(rt::programArgument(2).view());
 
   NoticeConfig config = readNoticeConfig(rt::programArgument(1).view());
+  warnIfNotLocal(config);
   // The log is opened before any message file is touched: a missing log
   // leaves the netmail directory as it was.
   rt::TextFile log;

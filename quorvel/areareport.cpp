@@ -84,7 +84,7 @@ std::uint16_t probeList(rt::TextFile& list) {
       code == rt::err::accessDenied) {
     return code;
   }
-  if (code != 0) rt::RunError(code);
+  if (code != 0) rt::RunErrorOn(code, list.name, 0);
   return 0;
 }
 

@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "rt/diagnostic.h"
 #include "rt/dosfile.h"
+#include "rt/failurecause.h"
 
 namespace rt {
 
@@ -83,6 +85,9 @@ void startDryRun(CheckRun& c, std::string_view program) {
   standardOutput.handOver = keepOutput;
   kept.length = 0;
   setEndTrap(stopStep);
+  // The steps' own lines on standard error would repeat what the check
+  // says, and in other words.
+  muteDiagnostics(true);
   put(c.line, program);
   put(c.line, " --check: what a run would read, in its order; nothing is written");
   emit(c);
@@ -155,69 +160,6 @@ std::string_view lineEndStyle(const FileFacts& facts, char (&text)[96]) {
   return {text, length};
 }
 
-std::string_view causeInWords(std::uint16_t code, std::string_view dosName, char (&text)[96]) {
-  const char* words = nullptr;
-  switch (code) {
-    case err::fileNotFound:
-      words = "file not found";
-      break;
-    case err::pathNotFound:
-      words = "path not found";
-      break;
-    case err::tooManyOpenFiles:
-      words = "too many open files";
-      break;
-    case err::fileExists:
-      words = "file exists";
-      break;
-    case err::readFailure:
-      words = "read failure (fewer bytes left than one record)";
-      break;
-    case err::writeFailure:
-      words = "write failure (disk full)";
-      break;
-    case err::badNumericFormat:
-      words = "bad numeric format";
-      break;
-    case err::rangeError:
-      words = "value out of range";
-      break;
-    case err::arithmeticOverflow:
-      words = "arithmetic overflow";
-      break;
-    default:
-      break;
-  }
-  int n = 0;
-  bool drive =
-      dosName.size() >= 2 && dosName[1] == ':' &&
-      ((dosName[0] >= 'A' && dosName[0] <= 'Z') || (dosName[0] >= 'a' && dosName[0] <= 'z'));
-  if (code == err::pathNotFound && drive) {
-    char letter = static_cast<char>(dosName[0] & ~0x20);
-    char variable[] = "DOS_DRIVE_X";
-    variable[10] = letter;
-    const char* root = std::getenv(variable);
-    char path[8];
-    char nameOfDrive[3] = {letter, ':', '\0'};
-    // An unmapped drive resolves to nothing at all; a mapped or native one
-    // at least to its root.
-    if ((root == nullptr || root[0] == '\0') &&
-        dosHostPath(nameOfDrive, path, sizeof path) == err::pathNotFound && path[0] == '\0') {
-      n = std::snprintf(text, sizeof text, "drive %c: is not mapped (set %s to its host directory)",
-                        letter, variable);
-      return {text, static_cast<std::size_t>(n)};
-    }
-  }
-  if (code == err::accessDenied) {
-    n = std::snprintf(text, sizeof text, "access denied (5): read-only, or a directory");
-  } else if (words != nullptr) {
-    n = std::snprintf(text, sizeof text, "%s (%u)", words, static_cast<unsigned>(code));
-  } else {
-    n = std::snprintf(text, sizeof text, "error %u", static_cast<unsigned>(code));
-  }
-  return {text, static_cast<std::size_t>(n)};
-}
-
 void put(CheckLine& line, std::string_view text) {
   for (char c : text) {
     if (line.length + 1 >= sizeof line.text) return;
@@ -260,19 +202,10 @@ void putFixed(CheckLine& line, double value, int decimals) {
   put(line, {text, static_cast<std::size_t>(n)});
 }
 
-void putNames(CheckLine& line, std::string_view dosName, const FileFacts& facts) {
-  putShown(line, dosName);
-  if (facts.pathCode == 0) {
-    put(line, " (");
-    putShown(line, facts.hostPath);
-    put(line, ")");
-  } else if (facts.hostPath[0] == '\0') {
-    put(line, " (no host path)");
-  } else {
-    put(line, " (no host path beyond ");
-    putShown(line, facts.hostPath);
-    put(line, ")");
-  }
+void putNames(CheckLine& line, std::string_view dosName, const FileFacts&) {
+  char text[FileFacts::pathSize + 96];
+  std::size_t n = describeFile(dosName, 0, text, sizeof text);
+  putShown(line, {text, n});
 }
 
 void writeCheckLine(TextFile& out, CheckLine& line, bool problem) {
@@ -296,8 +229,12 @@ void noteStop(CheckRun& c, int exitCode) {
 }
 
 void putCause(CheckRun& c, std::uint16_t code, std::string_view dosName) {
-  char words[96];
-  put(c.line, causeInWords(code, dosName, words));
+  char text[FileFacts::pathSize + 96];
+  std::size_t n = describeCause(code, dosName, text, sizeof text);
+  putShown(c.line, {text, n});
+  put(c.line, " (");
+  putNumber(c.line, code);
+  put(c.line, ")");
 }
 
 // "; a real run ends here with Runtime error 002 at 0012:0021." or, for the

@@ -36,15 +36,15 @@ TEST(Check, StandardSetUp) {
   EXPECT_EQ(shown(tree, result),
             lines({
                 "  pellucid --check: what a run would read, in its order; nothing is written",
-                "  configuration file: NOTICE.CFG (NOTICE.CFG): 35 bytes, 4 lines, CR LF",
+                "  configuration file: NOTICE.CFG (ROOT/NOTICE.CFG): 35 bytes, 4 lines, CR LF",
                 "  fax log (line 1): \"FAX.LOG\"",
                 "  netmail directory (line 2): \"NET\"",
                 "  recipient (line 3), as stored: \"Sysop\", a zero byte and 30 blanks",
                 "  address: net 250, node 10 (the zone before the \":\" is not kept)",
                 "  attribute: 256 = local",
-                "  fax log: FAX.LOG (FAX.LOG): 47 bytes, 3 lines, CR LF",
-                "  netmail directory: NET\\ (NET): 1 message (N.MSG)",
-                "  message 2: NET\\2.MSG (NET/2.MSG): would be created",
+                "  fax log: FAX.LOG (ROOT/FAX.LOG): 47 bytes, 3 lines, CR LF",
+                "  netmail directory: NET\\ (ROOT/NET): 1 message (N.MSG)",
+                "  message 2: NET\\2.MSG (ROOT/NET/2.MSG): would be created",
                 "  text line 1 (log line 1): \"Fax from 555 0100\"",
                 "  text line 2 (log line 2): \"2 pages\"",
                 "  text line 3 (the log's last line): \"14:02 Received OK\"",
@@ -80,7 +80,8 @@ const std::vector<Broken>& brokenCases() {
        standardLog,
        false,
        3,
-       {"! netmail directory: NET\\ (NET): path not found (3); a real run "
+       {"! netmail directory: NET\\ (ROOT/NET): path not found: no directory ROOT/NET (3); a real "
+        "run "
         "ends here with Runtime error 003 at 0023:",
         "  text line 3 (the log's last line): \"14:02 Received OK\"",
         "! result: a real run would end with exit code 3; 1 line above marked \"!\""}},
@@ -91,7 +92,7 @@ const std::vector<Broken>& brokenCases() {
        0,
        {"! attribute: 1 = private; no local (256) bit: mail processors will not send the "
         "notice",
-        "  message 1: NET\\1.MSG (NET/1.MSG): would be created"}},
+        "  message 1: NET\\1.MSG (ROOT/NET/1.MSG): would be created"}},
       {"AllFlagsSpelledOut",
        config("2:250/10 65535\r\n"),
        standardLog,
@@ -105,15 +106,16 @@ const std::vector<Broken>& brokenCases() {
        standardLog,
        true,
        2,
-       {"! fax log: NOLOG.TXT (NOLOG.TXT): file not found (2); a real run ends here with "
+       {"! fax log: NOLOG.TXT (ROOT/NOLOG.TXT): file not found (2); a real run ends here with "
         "Runtime error 002 at 0020:",
-        "  message 1: NET\\1.MSG (NET/1.MSG): would be created"}},
+        "  message 1: NET\\1.MSG (ROOT/NET/1.MSG): would be created"}},
       {"LfOnlyLog",
        config(),
        "Fax from 555 0100\n2 pages\n14:02 Received OK\n",
        true,
        0,
-       {"! fax log: FAX.LOG (FAX.LOG): 44 bytes, 3 lines, LF only: DOS text needs CR LF, a lone "
+       {"! fax log: FAX.LOG (ROOT/FAX.LOG): 44 bytes, 3 lines, LF only: DOS text needs CR LF, a "
+        "lone "
         "LF does not end a line",
         "  text line 1 (log line 1): \"Fax from 555 0100^J2 pages^J14:02 Received OK^J\"",
         "  text line 2 (log line 2): \"\""}},
@@ -122,8 +124,9 @@ const std::vector<Broken>& brokenCases() {
        standardLog,
        true,
        106,
-       {"! configuration file: NOTICE.CFG (NOTICE.CFG): 31 bytes, 4 lines, LF only",
-        "! configuration file: NOTICE.CFG (NOTICE.CFG): bad numeric format (106); a real run "
+       {"! configuration file: NOTICE.CFG (ROOT/NOTICE.CFG): 31 bytes, 4 lines, LF only",
+        "! configuration file: NOTICE.CFG (ROOT/NOTICE.CFG): bad numeric format: a number that "
+        "cannot be read (106); a real run "
         "ends here with Runtime error 106 at 0021:",
         "  everything else: not read"}},
       {"LongRecipient",

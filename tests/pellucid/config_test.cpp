@@ -37,10 +37,17 @@ const AddressCase addressCases[] = {
     {"attributePlusSign", "2:250/10 +258\r\n", {250, 10, 258}},
     {"noAttributeAtEnd", "2:250/10", {250, 10, 0}},
     {"noAttributeAfterLineEnd", "2:250/10\r\n", {250, 10, 0}},
+    // A character 26 in the address is a character as readChar gives it:
+    // it ends the node and is passed, and the attribute follows it.
     {"nodeEndedByEndMark",
      "2:250/10\x1a"
      "99\r\n",
-     {250, 10, 0}},
+     {250, 10, 99}},
+    {"endMarkBeforeColon",
+     "\x1a"
+     "2:250/10 256\r\n",
+     {250, 10, 256}},
+    {"endMarkBeforeSlash", "2:250\x1a/10 256\r\n", {250, 10, 256}},
     {"trailingTextAfterAttributeSkipped", "2:250/10 256 more text\r\nnext\r\n", {250, 10, 256}},
     // Values holding byte 26 must neither end the header nor the text.
     {"netOf26", "2:26/10 256\r\n", {26, 10, 256}},
@@ -119,11 +126,8 @@ const BadConfigCase badConfigCases[] = {
     {"noColon", "2 250/10 256\r\n", 106},
     {"noSlash", "2:250 10 256\r\n", 106},
     {"colonOnlyAtEnd", "2:", 106},
-    {"endMarkBeforeColon",
-     "\x1a"
-     "2:250/10 256\r\n",
-     106},
-    {"endMarkBeforeSlash", "2:250\x1a/10 256\r\n", 106},
+    // The physical end behind a character 26 still ends an incomplete address.
+    {"endMarkThenEndBeforeSlash", "2:250\x1a", 106},
 };
 
 class BadConfigs : public ::testing::TestWithParam<BadConfigCase> {};

@@ -178,11 +178,10 @@ const std::vector<Broken>& brokenCases() {
        [](const path&) {},
        false,
        3,
-       {"! system file: C:\\BBS\\SYSDAT2.DAT (no host path): drive C: is not mapped (set "
-        "DOS_DRIVE_C to its host directory); a real run ends here with Runtime error 003 at "
-        "0012:",
-        "! drop file: C:\\BBS\\VARNIK.SYS (no host path): drive C: is not mapped (set DOS_DRIVE_C "
-        "to its host directory); a real run shows \"ERROR:  VARNIK.SYS was not found.\" and "
+       {"! system file: C:\\BBS\\SYSDAT2.DAT: drive C: is not mapped; set DOS_DRIVE_C to its "
+        "host directory (3); a real run ends here with Runtime error 003 at 0012:",
+        "! drop file: C:\\BBS\\VARNIK.SYS: drive C: is not mapped; set DOS_DRIVE_C to its host "
+        "directory (3); a real run shows \"ERROR:  VARNIK.SYS was not found.\" and "
         "ends with exit code 9",
         "  areas: not read: the home directory is not known"}},
       {"LfOnlyDropFile",
@@ -201,8 +200,8 @@ const std::vector<Broken>& brokenCases() {
        true,
        5,
        {"! display file: C:\\BBS\\DISPLAY\\DIRSALL.BBS (ROOT/BBS/DISPLAY/DIRSALL.BBS): cannot be "
-        "written: access denied (5): read-only, or a directory; a real run ends here with error "
-        "5",
+        "written: access denied: the file is read-only (5); a real run ends here "
+        "with error 5",
         "  totals of the areas seen: 9 areas, 29 files, 18.1 MB"}},
       {"UnreadableList",
        [](const path& bbs) {
@@ -212,7 +211,7 @@ const std::vector<Broken>& brokenCases() {
        true,
        0,
        {"!   list: C:\\BBS\\FILES\\UTILS.LST (ROOT/BBS/FILES/UTILS.LST): cannot be read: access "
-        "denied (5): read-only, or a directory; the area shows 0 files",
+        "denied: it is a directory (5); the area shows 0 files",
         "  totals of the areas seen: 9 areas, 25 files, 17.7 MB"}},
       {"ListWithBadSize",
        [](const path& bbs) {
@@ -220,8 +219,8 @@ const std::vector<Broken>& brokenCases() {
        },
        true,
        106,
-       {"!   list: C:\\BBS\\FILES\\DOORS.LST (ROOT/BBS/FILES/DOORS.LST): bad numeric format "
-        "(106); a real run ends here with Runtime error 106 at 0015:",
+       {"!   list: C:\\BBS\\FILES\\DOORS.LST (ROOT/BBS/FILES/DOORS.LST): bad numeric format: "
+        "a number that cannot be read (106); a real run ends here with Runtime error 106 at 0015:",
         "  area 6 \"Programming: Pascal and C Sources\": seen (security level 20 >= 10)"}},
       {"MissingUserSupplement",
        [](const path& bbs) { fs::remove(bbs / "MWORK" / "USERS.SUP"); },
@@ -269,6 +268,7 @@ TEST_P(BrokenSetUp, EveryProblemNamedNothingWritten) {
   bbstest::RunResult result = sample.run({"--check", "QUORVEL.CTL"}, broken.mapped);
   std::string output = sample.checkOutput(result);
   EXPECT_EQ(result.exitCode, broken.exitCode) << output;
+  EXPECT_EQ(result.errors, "") << "the check tells on standard output alone";
   for (const std::string& problem : broken.problems) {
     EXPECT_TRUE(hasLine(output, problem)) << "no line starting\n" << problem << "\nin\n" << output;
   }

@@ -76,11 +76,6 @@ inline bool hasLoneLf(const FileFacts& facts) {
   return facts.loneLf != 0;
 }
 
-// A DOS error number in words, and for a missing path on a drive letter
-// that no DOS_DRIVE_X maps, what to set: "drive C: is not mapped (set
-// DOS_DRIVE_C to its host directory)".
-std::string_view causeInWords(std::uint16_t code, std::string_view dosName, char (&text)[96]);
-
 // One line of a check's output, built in a fixed buffer.
 struct CheckLine {
   char text[2048];
@@ -95,8 +90,8 @@ void putNumber(CheckLine& line, std::int64_t value);
 void putShown(CheckLine& line, std::string_view text);
 void putQuoted(CheckLine& line, std::string_view text);
 void putFixed(CheckLine& line, double value, int decimals);
-// "DOSNAME (HOSTPATH)", or the DOS name and the failure when it resolves to
-// none.
+// "DOSNAME (HOSTPATH)", or the DOS name alone when it resolves to no path,
+// as the diagnostics on standard error name files.
 void putNames(CheckLine& line, std::string_view dosName, const FileFacts& facts);
 
 // Writes the line with "! " before it for a problem and "  " otherwise, and
@@ -113,9 +108,10 @@ struct CheckRun {
   int problems = 0;      // lines marked "!"
 };
 
-// Starts the dry run: from here on RunError and halt throw a StepStop, and
-// what is written on standardOutput is kept (keptOutput), not shown. The
-// check's own lines go to c.out, the first one naming the program.
+// Starts the dry run: from here on RunError and halt throw a StepStop, what
+// is written on standardOutput is kept (keptOutput), not shown, and the
+// diagnostics on standard error are muted. The check's own lines go to
+// c.out, the first one naming the program.
 void startDryRun(CheckRun& c, std::string_view program);
 
 // Writes the line built in c.line, marked "!" for a problem.
@@ -124,6 +120,8 @@ void emit(CheckRun& c, bool problem = false);
 // A step would end the real run with the exit code; the first one counts.
 void noteStop(CheckRun& c, int exitCode);
 
+// The cause in words, as the diagnostics give it, and the number: "file not
+// found (2)".
 void putCause(CheckRun& c, std::uint16_t code, std::string_view dosName);
 void putSize(CheckRun& c, std::uint32_t size);
 
