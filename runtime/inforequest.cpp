@@ -26,6 +26,9 @@ void answerInfoRequest(std::span<const std::string_view> usageLines, std::string
   } else {
     return;
   }
+  // The answer must reach standard output before it counts as given: a
+  // failed write (a closed pipe, a full disk) ends with its report instead.
+  close(standardOutput);
   halt(0);
 }
 

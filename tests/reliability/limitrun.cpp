@@ -1,12 +1,16 @@
 // Starts a program under limits, for the fault tests:
 //
-//   limitrun [--nofile N] [--fsize BYTES] [--timeout SECONDS] program [argument...]
+//   limitrun [--nofile N] [--fsize BYTES] [--timeout SECONDS] [--stdout broken|full]
+//            program [argument...]
 //
 // --nofile lowers the number of open files, --fsize the largest file size
 // (writes beyond it fail with EFBIG instead of raising SIGXFSZ), --timeout
-// ends a program that hangs with SIGALRM. The program gets only the three
-// standard streams, whatever the test runner left open. Exit code 126 when
-// the program cannot be started.
+// ends a program that hangs with SIGALRM. --stdout broken makes standard
+// output a pipe whose reading end is already closed, as when the reader of
+// a pipeline has gone; --stdout full makes it /dev/full, a full disk. The program gets only the
+// three standard streams, whatever the test runner left open. Exit code 126 when the program cannot
+// be started.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -16,6 +20,22 @@
 #include <cstring>
 
 namespace {
+
+bool redirectStandardOutput(const char* how) {
+  if (std::strcmp(how, "full") == 0) {
+    int fd = open("/dev/full", O_WRONLY);
+    bool ok = fd >= 0 && dup2(fd, 1) == 1;
+    if (fd > 1) close(fd);
+    return ok;
+  }
+  if (std::strcmp(how, "broken") != 0) return false;
+  int ends[2];
+  if (pipe(ends) != 0) return false;
+  close(ends[0]);
+  bool ok = dup2(ends[1], 1) == 1;
+  close(ends[1]);
+  return ok;
+}
 
 bool setLimit(int resource, const char* value) {
   rlim_t n = std::strtoull(value, nullptr, 10);
@@ -34,6 +54,8 @@ int main(int argc, char** argv) {
     } else if (std::strcmp(argv[i], "--fsize") == 0) {
       signal(SIGXFSZ, SIG_IGN);  // kept across exec
       ok = setLimit(RLIMIT_FSIZE, argv[i + 1]);
+    } else if (std::strcmp(argv[i], "--stdout") == 0) {
+      ok = redirectStandardOutput(argv[i + 1]);
     } else if (std::strcmp(argv[i], "--timeout") == 0) {
       alarm(static_cast<unsigned>(std::atoi(argv[i + 1])));  // kept across exec
     } else {
@@ -45,8 +67,10 @@ int main(int argc, char** argv) {
     }
   }
   if (i >= argc) {
-    std::fprintf(stderr,
-                 "usage: limitrun [--nofile N] [--fsize BYTES] [--timeout S] program ...\n");
+    std::fprintf(
+        stderr,
+        "usage: limitrun [--nofile N] [--fsize BYTES] [--timeout S] [--stdout broken|full] "
+        "program ...\n");
     return 126;
   }
   for (int fd = 3; fd < 1024; ++fd) close(fd);
