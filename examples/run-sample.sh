@@ -5,9 +5,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 
+# The programs alone: the tests and their libraries are not needed here.
 bash scripts/setup.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBBS_WERROR=ON >/dev/null
-cmake --build build
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBBS_WERROR=ON -DBBS_TESTS=OFF \
+  >/dev/null
+cmake --build build --target quorvel pellucid bbsview
 
 # A fresh copy each run: build/sample-bbs is C:, the BBS lives in C:\BBS\,
 # the fax software in C:\FAX\.
@@ -17,13 +19,9 @@ python3 examples/make-sample-bbs.py "$scratch"
 export DOS_DRIVE_C=$scratch
 
 # Shows a display file of the BBS as the caller sees it: the "@X" colour
-# codes as colours (plain text when the output is no terminal).
+# codes as colours on a terminal, plain text otherwise.
 show_display() {
-  if [ -t 1 ]; then
-    "$root/build/bbsview/bbsview" "$1"
-  else
-    "$root/build/bbsview/bbsview" --plain "$1"
-  fi
+  "$root/build/bbsview/bbsview" "$1"
   echo
 }
 

@@ -6,21 +6,25 @@
 #include "faxnotice.h"
 #include "messagenumber.h"
 #include "noticeconfig.h"
+#include "pellucid_modules.h"
 #include "rt/failure.h"
+#include "rt/inforequest.h"
 #include "rt/recordfile.h"
 #include "rt/textfile.h"
 #include "usage.h"
 
 int main(int argc, char** argv) {
   using namespace pellucid;
-  rt::startRuntime(argc, argv);
+  rt::startRuntime(argc, argv, modules);
   answerInfoRequest();
 
   NoticeConfig config = readNoticeConfig(rt::programArgument(1).view());
+  warnIfNotLocal(config);
   // The log is opened before any message file is touched: a missing log
   // leaves the netmail directory as it was.
   rt::TextFile log;
   rt::assign(log, config.logPath.view());
+  if (log.name[0] == '\0') rt::noteTerminalInput("fax log");
   rt::openRead(log);
 
   MessageNumbers numbers;

@@ -79,7 +79,7 @@ std::int16_t findFreeMessageNumber(const rt::ShortString& netmailDir, MessageNum
   for (std::size_t i = 0; i < prefix.length; ++i) directory[i] = prefix.chars[i];
   directory[prefix.length] = '\0';
   if (std::uint16_t code = rt::dosListDirectory(directory, markName, &numbers); code != 0) {
-    rt::RunError(code);
+    rt::RunErrorOn(code, directory, 0);
   }
   return lowestFreeNumber(numbers, 1);
 }
@@ -94,7 +94,7 @@ std::int16_t createMessageFile(const rt::ShortString& netmailDir, std::int16_t n
     rt::unchecked::createNewRecords(message, messageHeaderSize);
     std::uint16_t code = rt::ioResult();
     if (code == 0) return number;
-    if (code != rt::err::fileExists) rt::RunError(code);
+    if (code != rt::err::fileExists) rt::RunErrorOn(code, message.name, 1);
     markTaken(numbers, number);
     number = lowestFreeNumber(numbers, number + 1);
   }

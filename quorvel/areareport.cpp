@@ -91,7 +91,7 @@ bool listCanBeRead(rt::TextFile& list) {
       code == rt::err::accessDenied) {
     return false;
   }
-  if (code != 0) rt::RunError(code);
+  if (code != 0) rt::RunErrorOn(code, list.name, 0);
   return true;
 }
 

@@ -9,6 +9,7 @@
 #include "controlfile.h"
 #include "dropfile.h"
 #include "homedirectory.h"
+#include "quorvel_modules.h"
 #include "rt/console.h"
 #include "rt/failure.h"
 #include "rt/shortstring.h"
@@ -35,7 +36,7 @@ void createDisplayFile(rt::ShortString homeDirectory, rt::TextFile& displayFile)
 
 int main(int argc, char** argv) {
   using namespace quorvel;
-  rt::startRuntime(argc, argv);
+  rt::startRuntime(argc, argv, modules);
   answerInfoRequest();
   rt::startConsole();
 

@@ -123,61 +123,91 @@ void erase(TextFile& file) {
   if (std::uint16_t code = dosErase(file.name); code != 0) setError(code);
 }
 
+bool atPhysicalEnd(TextFile& file) {
+  if (pendingError != 0) return true;
+  if (file.mode != FileMode::reading) {
+    setError(err::notOpenForReading);
+    return true;
+  }
+  return peekChar(file) < 0;
+}
+
 }  // namespace unchecked
+
+void failOn(const TextFile& file, int standardStream, Site site) {
+  RunErrorOn(pendingError, file.name, standardStream, site);
+}
+
+namespace {
+
+constexpr int input = 0;
+constexpr int output = 1;
+
+void check(const TextFile& file, int standardStream, Site site) {
+  if (pendingError != 0) failOn(file, standardStream, site);
+}
+
+}  // namespace
 
 void openRead(TextFile& file, Site site) {
   unchecked::openRead(file);
-  check(site);
+  check(file, input, site);
 }
 void create(TextFile& file, Site site) {
   unchecked::create(file);
-  check(site);
+  check(file, output, site);
 }
 void openAppend(TextFile& file, Site site) {
   unchecked::openAppend(file);
-  check(site);
+  check(file, output, site);
 }
 ShortString readString(TextFile& file, int maximum, Site site) {
   ShortString s = unchecked::readString(file, maximum);
-  check(site);
+  check(file, input, site);
   return s;
 }
 ShortString readLine(TextFile& file, int maximum, Site site) {
   ShortString s = unchecked::readLine(file, maximum);
-  check(site);
+  check(file, input, site);
   return s;
 }
 void readCharArray(TextFile& file, char* array, int maximum, Site site) {
   unchecked::readCharArray(file, array, maximum);
-  check(site);
+  check(file, input, site);
 }
 void writeString(TextFile& file, std::string_view text, int width, Site site) {
   unchecked::writeString(file, text, width);
-  check(site);
+  check(file, output, site);
 }
 void writeChar(TextFile& file, char c, int width, Site site) {
   unchecked::writeChar(file, c, width);
-  check(site);
+  check(file, output, site);
 }
 void writeInteger(TextFile& file, std::int32_t value, int width, Site site) {
   unchecked::writeInteger(file, value, width);
-  check(site);
+  check(file, output, site);
 }
 void writeFixed(TextFile& file, double value, int width, int decimals, Site site) {
   unchecked::writeFixed(file, value, width, decimals);
-  check(site);
+  check(file, output, site);
 }
 void writeLineEnd(TextFile& file, Site site) {
   unchecked::writeLineEnd(file);
-  check(site);
+  check(file, output, site);
 }
 void close(TextFile& file, Site site) {
+  int stream = file.mode == FileMode::reading ? input : output;
   unchecked::close(file);
-  check(site);
+  check(file, stream, site);
+}
+bool atPhysicalEnd(TextFile& file, Site site) {
+  bool end = unchecked::atPhysicalEnd(file);
+  check(file, input, site);
+  return end;
 }
 void erase(TextFile& file, Site site) {
   unchecked::erase(file);
-  check(site);
+  check(file, output, site);
 }
 
 }  // namespace rt

@@ -37,10 +37,17 @@ const AddressCase addressCases[] = {
     {"attributePlusSign", "2:250/10 +258\r\n", {250, 10, 258}},
     {"noAttributeAtEnd", "2:250/10", {250, 10, 0}},
     {"noAttributeAfterLineEnd", "2:250/10\r\n", {250, 10, 0}},
+    // A character 26 in the address is a character as readChar gives it:
+    // it ends the node and is passed, and the attribute follows it.
     {"nodeEndedByEndMark",
      "2:250/10\x1a"
      "99\r\n",
-     {250, 10, 0}},
+     {250, 10, 99}},
+    {"endMarkBeforeColon",
+     "\x1a"
+     "2:250/10 256\r\n",
+     {250, 10, 256}},
+    {"endMarkBeforeSlash", "2:250\x1a/10 256\r\n", {250, 10, 256}},
     {"trailingTextAfterAttributeSkipped", "2:250/10 256 more text\r\nnext\r\n", {250, 10, 256}},
     // Values holding byte 26 must neither end the header nor the text.
     {"netOf26", "2:26/10 256\r\n", {26, 10, 256}},
@@ -116,7 +123,7 @@ void PrintTo(const BadConfigCase& c, std::ostream* os) {
 // The address must be complete before the end of the text; character 26
 // marks that end as the physical end does.
 const char* const attribute = "rt::readInteger(file)";
-const char* const addressEnd = "rt::atEnd(file)) rt::RunError";
+const char* const addressEnd = "rt::atPhysicalEnd(file)) rt::RunError";
 
 const BadConfigCase badConfigCases[] = {
     {"attributeWithLetter", "2:250/10 12a\r\n", 106, attribute},
@@ -126,11 +133,8 @@ const BadConfigCase badConfigCases[] = {
     {"noColon", "2 250/10 256\r\n", 106, addressEnd},
     {"noSlash", "2:250 10 256\r\n", 106, addressEnd},
     {"colonOnlyAtEnd", "2:", 106, addressEnd},
-    {"endMarkBeforeColon",
-     "\x1a"
-     "2:250/10 256\r\n",
-     106, addressEnd},
-    {"endMarkBeforeSlash", "2:250\x1a/10 256\r\n", 106, addressEnd},
+    // The physical end behind a character 26 still ends an incomplete address.
+    {"endMarkThenEndBeforeSlash", "2:250\x1a", 106, addressEnd},
 };
 
 class BadConfigs : public ::testing::TestWithParam<BadConfigCase> {};

@@ -53,7 +53,7 @@ TEST(NetmailPaths, MissingNetmailDirectoryEndsWithThreeAndCreatesNothing) {
   RunResult r = tree.run();
   EXPECT_EQ(r.exitCode, 3);
   EXPECT_EQ(r.output, reportFrom(3, numberModule, "pellucid/messagenumber.cpp",
-                                 {"dosListDirectory(", "RunError(code)"}));
+                                 {"dosListDirectory(", "RunError"}));
   EXPECT_EQ(snapshot(tree.dir.path), before);
 }
 

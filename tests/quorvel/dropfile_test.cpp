@@ -15,8 +15,11 @@ TEST(DropFile, NotFound) {
   struct Case {
     const char* name;
     bool directory;
+    const char* cause;  // on standard error, after the names
   };
-  for (const Case& c : {Case{"missing", false}, Case{"a directory", true}}) {
+  for (const Case& c : {Case{"missing", false, "VARNIK.SYS): file not found (exit code 9)\n"},
+                        Case{"a directory", true,
+                             "varnik.sys): access denied: it is a directory (exit code 9)\n"}}) {
     SCOPED_TRACE(c.name);
     Bbs bbs;
     bbstest::fs::remove(bbs.dropDirectory() / "VARNIK.SYS");
@@ -26,7 +29,13 @@ TEST(DropFile, NotFound) {
     bbstest::RunResult result = bbs.run();
     EXPECT_EQ(result.exitCode, 9);
     EXPECT_EQ(result.output, bannerText + "ERROR:  VARNIK.SYS was not found.\r\n");
-    EXPECT_EQ(result.errors, "");
+    // The DOS name, the host path it resolved to, and why it failed.
+    std::string names = "quorvel: C:\\BBS\\VARNIK.SYS (";
+    std::string cause = c.cause;
+    EXPECT_EQ(result.errors.substr(0, names.size()), names) << result.errors;
+    ASSERT_GE(result.errors.size(), cause.size());
+    EXPECT_EQ(result.errors.substr(result.errors.size() - cause.size()), cause);
+    EXPECT_NE(result.errors.find(bbs.dropDirectory().filename().string()), std::string::npos);
     EXPECT_EQ(bbs.display(), "the display file of the last caller");
   }
 }

@@ -32,9 +32,9 @@ struct Failure {
 
 const Call controlOpen = {"quorvel/controlfile.cpp", "rt::openRead(file);"};
 const Call userNumberRead = {"quorvel/dropfile.cpp", "userNumber = rt::readInteger("};
-const Call userNumberRange = {"quorvel/dropfile.cpp", "narrowed(userNumber, 1)"};
+const Call userNumberRange = {"quorvel/dropfile.cpp", "narrowed(userNumber, 1"};
 const Call levelRead = {"quorvel/dropfile.cpp", "level = rt::readInteger("};
-const Call levelRange = {"quorvel/dropfile.cpp", "narrowed(level, -32768)"};
+const Call levelRange = {"quorvel/dropfile.cpp", "narrowed(level, -32768"};
 
 void removeFile(const path& file) {
   bbstest::fs::remove(file);

@@ -399,7 +399,8 @@ TEST(HostErrors, EveryRowReachesTheReport) {
 }
 
 // A pipe whose reader has gone: the write that meets it fails (160) rather
-// than the signal ending the program; a full disk fails it with 101.
+// than the signal ending the program; a full disk fails it with 101, a
+// closed standard output with 6 (invalid handle).
 // pellucid's answers go to standard output as they are, and count as given
 // only once they are written, short (--version) or long (--help). The
 // report cannot reach standard output either; the exit code can.
@@ -408,12 +409,12 @@ TEST(HostErrors, StandardOutputThatCannotBeWritten) {
     const char* standardOutput;
     int code;
   };
-  for (Case c : {Case{"broken", 160}, Case{"full", 101}}) {
+  for (Case c : {Case{"broken", 160}, Case{"full", 101}, Case{"closed", 6}}) {
     for (const char* request : {"--help", "--version"}) {
       SCOPED_TRACE(std::string(c.standardOutput) + " " + request);
       PellucidTree tree;
       bbstest::RunResult r =
-          run(PELLUCID_EXE, {request}, tree.options(), {.standardOutput = c.standardOutput});
+          run(PELLUCID_EXE, {request}, tree.options(), {.more = {"--stdout", c.standardOutput}});
       EXPECT_EQ(r.signal, 0);
       EXPECT_EQ(r.exitCode, c.code) << r.errors;
     }

@@ -63,6 +63,13 @@ using WriteFn = ssize_t (*)(int, const void*, size_t);
 using CloseFn = int (*)(int);
 using UnlinkFn = int (*)(const char*);
 
+// Copies text into a buffer of size bytes, cut to fit, always terminated.
+void copyCut(char* to, size_t size, const char* text) {
+  size_t n = strnlen(text, size - 1);
+  memcpy(to, text, n);
+  to[n] = '\0';
+}
+
 template <typename F>
 F real(const char* name) {
   return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
@@ -115,8 +122,7 @@ bool counted(const char* name, const char* path) {
   if (state.count <= maxLogged) {
     Call& c = state.calls[state.count - 1];
     c.name = name;
-    strncpy(c.path, path, sizeof c.path - 1);
-    c.path[sizeof c.path - 1] = '\0';
+    copyCut(c.path, sizeof c.path, path);
     c.failed = fail;
   }
   return fail;
@@ -143,8 +149,7 @@ int afterOpen(int fd, const char* name) {
   const char* path = absolute(name, full);
   if (fd >= 0 && fd < maxFds && under(path)) {
     state.tracked[fd] = true;
-    strncpy(state.fdPath[fd], path, sizeof state.fdPath[fd] - 1);
-    state.fdPath[fd][sizeof state.fdPath[fd] - 1] = '\0';
+    copyCut(state.fdPath[fd], sizeof state.fdPath[fd], path);
   }
   return fd;
 }

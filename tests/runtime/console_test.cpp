@@ -176,7 +176,9 @@ TEST_F(ConsoleTerminal, RunErrorReportFollowsTheText) {
   expectCells(t, 1, 1, U"abc", bright + red, black);
   EXPECT_EQ(t.rowText(1).substr(0, 24), "abcRuntime error 201 at ");
   expectCells(t, 4, 1, U"Runtime", byDefault, byDefault);
-  expectCursor(t, 1, 2);
+  // The cause in words follows on standard error, the same terminal here.
+  EXPECT_EQ(t.rowText(2), "console_child: value out of range (run-time error 201)");
+  expectCursor(t, 1, 3);
 }
 
 // The plain form: what a pipe receives is the screen's text, row by row.

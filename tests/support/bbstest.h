@@ -36,7 +36,7 @@ std::string readFile(const fs::path& file);
 // the call in the source file. The test names the call rather than its line,
 // which moves as the code is edited: the first text must stand on exactly
 // one line, and each further one is looked for on the lines after the
-// previous one ({"dosListDirectory(", "RunError("}: the first RunError after
+// previous one ({"dosListDirectory(", "RunError"}: the first RunError after
 // the listing). Texts not found give a report that names the trouble and
 // matches no output.
 std::string reportAt(int code, std::string_view module, const fs::path& source,

@@ -57,9 +57,13 @@ std::uint16_t dosErase(const char* dosName);
 
 // The host path that a DOS name resolves to, as an open would use it: the
 // existing entry in its own spelling, or the name a create would make. On a
-// failure (the code is returned) path holds as much as was resolved. path
+// failure (the code is returned) path holds the entry on the way that
+// stopped the resolution (empty for an unmapped drive). path
 // has room for size bytes and is always zero-terminated.
 std::uint16_t dosHostPath(const char* dosName, char* path, std::size_t size);
+
+// Whether one of the process's standard streams (0, 1, 2) is a terminal.
+bool dosIsTerminal(int which);
 
 // Writes to the process's standard error, ignoring any failure.
 void dosWriteStandardError(const char* data, std::uint32_t count);

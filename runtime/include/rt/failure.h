@@ -7,6 +7,8 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
+#include <string_view>
 
 #include "rt/doserror.h"
 #include "rt/shortstring.h"
@@ -43,7 +45,17 @@ void check(Site site = Site::current());
 // Hands on standardOutput, writes "Runtime error NNN at MMMM:LLLL." and ends
 // the program with the code as exit code. The location is the module number
 // of the calling source file and the line of the call (see reportLocation).
+// The cause in words goes to standard error, also when the report cannot be
+// written to standard output.
 [[noreturn]] void RunError(std::uint16_t code, Site site = Site::current());
+
+// RunError for a failure of an operation on a file: the report is the same,
+// and a line on standard error names the file (its DOS name as the program
+// used it, and the host path it resolves to) and the cause in words. An
+// empty name stands for a standard stream, standardStream 0 (input) or 1
+// (output). Every checked file operation ends this way.
+[[noreturn]] void RunErrorOn(std::uint16_t code, std::string_view dosName, int standardStream,
+                             Site site = Site::current());
 
 // Ends the program with the exit code and no report.
 [[noreturn]] void halt(int code);
@@ -51,11 +63,23 @@ void check(Site site = Site::current());
 // The n-th command-line argument (from 1), empty when there is none.
 ShortString programArgument(int n);
 
-// Starts the run-time services: pendingError 0, the standard streams open,
-// the command line taken, the user interrupt ending the program with 255.
-void startRuntime(int argc, char** argv);
+// A source file and the module number that the report shows for it. Each
+// program's table is made by module_numbers() in its CMakeLists.txt.
+struct Module {
+  std::uint16_t number;
+  const char* file;  // the path from the project root: "quorvel/main.cpp"
+};
 
-// The module number that the report shows for a source file, 0 if unknown.
+// Starts the run-time services: pendingError 0, the standard streams open,
+// the command line taken, the user interrupt ending the program with 255,
+// the program's name for diagnostics taken from argv[0] until
+// setProgramName gives it, and the DOS_* settings checked (a bad value gets
+// a warning on standard error, and its default is used). programModules
+// numbers the program's own source files in reports.
+void startRuntime(int argc, char** argv, std::span<const Module> programModules = {});
+
+// The module number that the report shows for a source file (the runtime's
+// or the program's), 0 if unknown.
 std::uint16_t moduleNumber(const char* sourceFileName);
 
 // The location text of the report, "MMMM:LLLL" (upper-case hexadecimal).

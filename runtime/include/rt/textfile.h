@@ -65,6 +65,10 @@ inline char readChar(TextFile& file, Site site = Site::current());
 void readCharArray(TextFile& file, char* array, int maximum, Site site = Site::current());
 inline std::int32_t readInteger(TextFile& file, Site site = Site::current());
 inline bool atEnd(TextFile& file, Site site = Site::current());
+// True when not one character is left, not even a 26: where readChar would
+// return 26 without moving. Consumes nothing. While a code is pending it is
+// true; a file not open for reading gives 104, as atEnd does.
+bool atPhysicalEnd(TextFile& file, Site site = Site::current());
 
 void writeString(TextFile& file, std::string_view text, int width = 0, Site site = Site::current());
 void writeChar(TextFile& file, char c, int width = 0, Site site = Site::current());
@@ -87,6 +91,7 @@ inline char readChar(TextFile& file);
 void readCharArray(TextFile& file, char* array, int maximum);
 std::int32_t readInteger(TextFile& file);
 inline bool atEnd(TextFile& file);
+bool atPhysicalEnd(TextFile& file);
 void writeString(TextFile& file, std::string_view text, int width = 0);
 void writeChar(TextFile& file, char c, int width = 0);
 void writeInteger(TextFile& file, std::int32_t value, int width = 0);
@@ -95,6 +100,10 @@ void writeLineEnd(TextFile& file);
 void close(TextFile& file);
 void erase(TextFile& file);
 }  // namespace unchecked
+
+// Ends the program through RunErrorOn with the pending code, naming the
+// file; an empty name stands for standardStream (0 input, 1 output).
+[[noreturn]] void failOn(const TextFile& file, int standardStream, Site site);
 
 // The out-of-line halves of the inline reads below: a refill, the end, a
 // pending code or a file not open for reading.
@@ -118,29 +127,29 @@ inline bool unchecked::atEnd(TextFile& file) {
 
 inline char readChar(TextFile& file, Site site) {
   char c = unchecked::readChar(file);
-  if (pendingError != 0) RunError(pendingError, site);
+  if (pendingError != 0) failOn(file, 0, site);
   return c;
 }
 
 inline bool atEnd(TextFile& file, Site site) {
   bool end = unchecked::atEnd(file);
-  if (pendingError != 0) RunError(pendingError, site);
+  if (pendingError != 0) failOn(file, 0, site);
   return end;
 }
 
 inline void skipLine(TextFile& file, Site site) {
   unchecked::skipLine(file);
-  if (pendingError != 0) RunError(pendingError, site);
+  if (pendingError != 0) failOn(file, 0, site);
 }
 
 inline void skipChars(TextFile& file, int count, Site site) {
   unchecked::skipChars(file, count);
-  if (pendingError != 0) RunError(pendingError, site);
+  if (pendingError != 0) failOn(file, 0, site);
 }
 
 inline std::int32_t readInteger(TextFile& file, Site site) {
   std::int32_t value = unchecked::readInteger(file);
-  if (pendingError != 0) RunError(pendingError, site);
+  if (pendingError != 0) failOn(file, 0, site);
   return value;
 }
 
