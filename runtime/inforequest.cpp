@@ -9,11 +9,15 @@ namespace rt {
 
 namespace {
 
+// The answer must reach standard output before it counts as given: the
+// checked close passes it on, and a failed write (a closed pipe, a full
+// disk) ends the run with its report instead of with 0.
 void writeLines(std::span<const std::string_view> lines) {
   for (std::string_view line : lines) {
     writeString(standardOutput, line);
     writeLineEnd(standardOutput);
   }
+  close(standardOutput);
 }
 
 bool isHelpRequest(std::string_view argument) {
