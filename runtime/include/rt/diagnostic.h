@@ -17,4 +17,8 @@ std::string_view programName();
 // write is ignored: a diagnostic never changes the run's outcome.
 void writeDiagnostic(std::initializer_list<std::string_view> parts);
 
+// With true, writeDiagnostic writes nothing: a dry run tells about every
+// problem on standard output itself.
+void muteDiagnostics(bool mute);
+
 }  // namespace rt
