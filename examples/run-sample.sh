@@ -25,6 +25,18 @@ show_display() {
   echo
 }
 
+# First the dry runs: what each program would read, and whether all is well.
+echo
+echo "== quorvel --check C:\\BBS\\QUORVEL.CTL  (reads what a run reads, writes nothing)"
+status=0
+(cd "$scratch/BBS" && "$root/build/quorvel/quorvel" --check 'C:\BBS\QUORVEL.CTL') || status=$?
+echo "== exit code $status"
+echo
+echo "== pellucid --check C:\\FAX\\PELLUCID.CFG"
+status=0
+(cd "$scratch/FAX" && "$root/build/pellucid/pellucid" --check 'C:\FAX\PELLUCID.CFG') || status=$?
+echo "== exit code $status"
+
 echo
 echo "== quorvel C:\\BBS\\QUORVEL.CTL  (the BBS starts it in C:\\BBS\\ for the caller on line)"
 status=0

@@ -62,7 +62,7 @@ void startHarness() {
   rt::startRuntime(1, argv);
   rt::setTerminateHook(backToFuzzer);
   // The causes of the failures met would flood the fuzzer's own output.
-  rt::setDiagnosticsShown(false);
+  rt::muteDiagnostics(true);
 }
 
 const std::string& scratch() {

@@ -11,7 +11,7 @@ namespace {
 
 char nameText[32];
 std::size_t nameLength = 0;
-bool shownDiagnostics = true;
+bool muted = false;
 
 }  // namespace
 
@@ -20,20 +20,20 @@ void setProgramName(std::string_view name) {
   std::memcpy(nameText, name.data(), nameLength);
 }
 
-void setDiagnosticsShown(bool shown) {
-  shownDiagnostics = shown;
-}
-
-bool diagnosticsShown() {
-  return shownDiagnostics;
-}
-
 std::string_view programName() {
   return {nameText, nameLength};
 }
 
+void muteDiagnostics(bool mute) {
+  muted = mute;
+}
+
+bool diagnosticsMuted() {
+  return muted;
+}
+
 void writeDiagnostic(std::initializer_list<std::string_view> parts) {
-  if (!shownDiagnostics) return;
+  if (muted) return;
   char line[1024];
   std::size_t n = 0;
   auto put = [&](std::string_view text) {

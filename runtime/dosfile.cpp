@@ -391,26 +391,6 @@ std::uint16_t dosListDirectory(const char* dosDirectory,
   return hostError == 0 ? 0 : dosErrorFromHost(hostError);
 }
 
-std::uint16_t dosReadAhead(HostFile& file, ReadAhead& ahead, void* data, std::uint32_t count,
-                           std::uint32_t& got) {
-  // Standard streams are never read ahead: a later open of the same stream
-  // must find the bytes that this file did not ask for.
-  if (file.kind != HostKind::disk || file.standard) return dosRead(file, data, count, got);
-  got = 0;
-  if (ahead.pos == ahead.end) {
-    std::uint32_t n = 0;
-    if (std::uint16_t code = dosRead(file, ahead.data, ReadAhead::size, n); code != 0) return code;
-    ahead.pos = 0;
-    ahead.end = n;
-    if (n == 0) return 0;
-  }
-  std::uint32_t available = ahead.end - ahead.pos;
-  got = count < available ? count : available;
-  std::memcpy(data, ahead.data + ahead.pos, got);
-  ahead.pos += got;
-  return 0;
-}
-
 }  // namespace rt
 
 #ifdef _WIN32

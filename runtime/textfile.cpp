@@ -24,8 +24,8 @@ void copyName(char (&to)[80], std::string_view name) {
 void resetBuffer(TextFile& file) {
   file.pos = 0;
   file.end = 0;
-  file.ahead.pos = 0;
-  file.ahead.end = 0;
+  file.fast = 0;
+  file.window = file.buffer;
 }
 
 // Opens the host side; on failure the file stays closed with the code pending.
@@ -49,20 +49,25 @@ bool openHost(TextFile& file, OpenMode mode, int standardStream) {
 // the first one's buffer.
 struct InputCarry {
   std::uint32_t count = 0;
+  std::uint8_t before = 0;  // the character before them
   std::uint8_t data[TextFile::bufferSize];
 };
 InputCarry inputCarry;
 
 void keepUnreadInput(TextFile& file) {
   inputCarry.count = file.end - file.pos;
-  std::memcpy(inputCarry.data, file.buffer + file.pos, inputCarry.count);
+  inputCarry.before = file.pos > 0 ? file.window[file.pos - 1] : file.before;
+  std::memcpy(inputCarry.data, file.window + file.pos, inputCarry.count);
 }
 
 void takeUnreadInput(TextFile& file) {
+  if (inputCarry.count == 0) return;
   std::memcpy(file.buffer, inputCarry.data, inputCarry.count);
   file.pos = 0;
   file.end = inputCarry.count;
+  file.before = inputCarry.before;
   inputCarry.count = 0;
+  startWindow(file);
 }
 
 void startWriting(TextFile& file) {
@@ -86,6 +91,7 @@ namespace unchecked {
 void openRead(TextFile& file) {
   if (!openHost(file, OpenMode::readOnly, 0)) return;
   file.mode = FileMode::reading;
+  startReading(file);
   if (file.host.standard) takeUnreadInput(file);
 }
 
@@ -112,7 +118,10 @@ void close(TextFile& file) {
     return;
   }
   if (file.mode == FileMode::writing && file.pos > 0) handOverBuffer(file);
-  if (file.mode == FileMode::reading && file.host.standard) keepUnreadInput(file);
+  if (file.mode == FileMode::reading) {
+    settleLineEnds(file);
+    if (file.host.standard) keepUnreadInput(file);
+  }
   if (std::uint16_t code = dosClose(file.host); code != 0) setError(code);
   file.mode = FileMode::closed;
   file.passOn = false;

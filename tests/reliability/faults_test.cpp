@@ -7,6 +7,8 @@
 // The fault library and the limits are POSIX only.
 #ifndef _WIN32
 #include <sys/mount.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -344,6 +346,135 @@ TEST(DeviceError, Eio) {
                                      "FAULT_PATH=" + (tree.dir / c.file).string(),
                                      std::string("FAULT_CALL=") + c.call, "FAULT_ERRNO=5"}});
     expectPellucidStops(tree, before, r, 162, c.messageCreated);
+  }
+}
+
+// The host's errors as the programs report them: every row of the table in
+// the host layer, met on the first open of MWORK\FAREA.DAT, before the
+// display file is made.
+TEST(HostErrors, EveryRowReachesTheReport) {
+  struct Row {
+    const char* name;
+    int hostError;
+    int code;
+  };
+  const Row rows[] = {
+      {"ENOENT", ENOENT, 2},
+      {"ENOTDIR", ENOTDIR, 3},
+      {"ENAMETOOLONG", ENAMETOOLONG, 3},
+      {"ELOOP", ELOOP, 3},
+      {"EMFILE", EMFILE, 4},
+      {"ENFILE", ENFILE, 4},
+      {"EACCES", EACCES, 5},
+      {"EPERM", EPERM, 5},
+      {"EISDIR", EISDIR, 5},
+      {"ENOSPC", ENOSPC, 5},
+      {"EBADF", EBADF, 6},
+      {"ENOMEM", ENOMEM, 8},
+      {"ESPIPE", ESPIPE, 25},
+      {"EBUSY", EBUSY, 32},
+      {"ETXTBSY", ETXTBSY, 32},
+      {"EEXIST", EEXIST, 80},
+      {"EINVAL", EINVAL, 87},
+      {"EFBIG", EFBIG, 101},
+      {"EDQUOT", EDQUOT, 101},
+      {"EROFS", EROFS, 150},
+      {"ENXIO", ENXIO, 152},
+      {"ENODEV", ENODEV, 152},
+      {"ENOMEDIUM", ENOMEDIUM, 152},
+      {"EPIPE", EPIPE, 160},
+      {"EIO", EIO, 162},
+      {"EXDEV, not in the table", EXDEV, 31},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    QuorvelTree tree;
+    Snapshot before = bbstest::snapshot(tree.dir.path);
+    bbstest::RunResult r =
+        runQuorvel(tree, {.fault = {"FAULT_DIR=" + tree.dir.path.string(),
+                                    "FAULT_PATH=" + tree.mwork("FAREA.DAT").string(),
+                                    "FAULT_ERRNO=" + std::to_string(row.hostError)}});
+    expectQuorvelStops(tree, before, r, row.code, false);
+  }
+}
+
+// A pipe whose reader has gone: the write that meets it fails (160) rather
+// than the signal ending the program; a full disk fails it with 101, a
+// closed standard output with 6 (invalid handle).
+// pellucid's answers go to standard output as they are, and count as given
+// only once they are written, short (--version) or long (--help). The
+// report cannot reach standard output either; the exit code can.
+TEST(HostErrors, StandardOutputThatCannotBeWritten) {
+  struct Case {
+    const char* standardOutput;
+    int code;
+  };
+  for (Case c : {Case{"broken", 160}, Case{"full", 101}, Case{"closed", 6}}) {
+    for (const char* request : {"--help", "--version"}) {
+      SCOPED_TRACE(std::string(c.standardOutput) + " " + request);
+      PellucidTree tree;
+      bbstest::RunResult r =
+          run(PELLUCID_EXE, {request}, tree.options(), {.more = {"--stdout", c.standardOutput}});
+      EXPECT_EQ(r.signal, 0);
+      EXPECT_EQ(r.exitCode, c.code) << r.errors;
+    }
+  }
+}
+
+// A socket where a file list belongs cannot be opened as a file: the drive
+// is "not ready" (152), and the run stops rather than count the area empty.
+TEST(HostErrors, SocketWhereAListBelongs) {
+  QuorvelTree tree;
+  fs::remove(tree.list("ONE.LST"));
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::string where = tree.list("ONE.LST").string();
+  if (where.size() >= sizeof address.sun_path) GTEST_SKIP() << "path too long for a socket";
+  std::memcpy(address.sun_path, where.c_str(), where.size() + 1);
+  int s = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(s, 0);
+  ASSERT_EQ(bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address), 0)
+      << std::strerror(errno);
+  Snapshot before = bbstest::snapshot(tree.dir.path);
+  bbstest::RunResult r = runQuorvel(tree);
+  close(s);
+  expectQuorvelStops(tree, before, r, 152, true);
+}
+
+// A disk that fills up in the middle of a write takes the first bytes of it
+// (a short write) and then refuses more: the run stops with 101, for text
+// and record files alike, and what reached the disk is the start of what
+// was written, nothing lost in between.
+TEST(FullDisk, FillsUpInTheMiddleOfAWrite) {
+  const auto fault = [](const bbstest::TempDir& dir, const path& file, long room) {
+    return std::vector<std::string>{"FAULT_DIR=" + dir.path.string(), "FAULT_PATH=" + file.string(),
+                                    "FAULT_CALL=write", "FAULT_ROOM=" + std::to_string(room)};
+  };
+  {
+    SCOPED_TRACE("the display file, a text file");
+    QuorvelTree tree;
+    Snapshot before = bbstest::snapshot(tree.dir.path);
+    bbstest::RunResult r = runQuorvel(tree, {.fault = fault(tree.dir, tree.display(), 300)});
+    expectQuorvelStops(tree, before, r, 101, true);
+    EXPECT_BYTES(QuorvelTree::expectedDisplay().substr(0, 300), bbstest::readFile(tree.display()));
+  }
+  struct Case {
+    const char* name;
+    long room;
+  };
+  for (Case c : {Case{"the message header, a record", 100}, Case{"the message text", 200}}) {
+    SCOPED_TRACE(c.name);
+    PellucidTree tree;
+    Snapshot before = bbstest::snapshot(tree.dir.path);
+    bbstest::RunResult r =
+        runPellucid(tree, {.fault = fault(tree.dir, tree.netmail() / "3.MSG", c.room)});
+    expectPellucidStops(tree, before, r, 101, true);
+    std::string message = bbstest::readFile(tree.netmail() / "3.MSG");
+    ASSERT_EQ(message.size(), static_cast<std::size_t>(c.room));
+    EXPECT_EQ(message.substr(0, 17), "Pellucidator v1.0");
+    if (message.size() > 190) {
+      EXPECT_EQ(message.substr(190), PellucidTree::expectedText().substr(0, message.size() - 190));
+    }
   }
 }
 

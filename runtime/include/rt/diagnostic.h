@@ -17,10 +17,10 @@ std::string_view programName();
 // write is ignored: a diagnostic never changes the run's outcome.
 void writeDiagnostic(std::initializer_list<std::string_view> parts);
 
-// Whether diagnostics are written (true from the start). Fuzzers, which
-// run the programs' failing steps thousands of times a second, turn them
-// off; nothing else depends on them.
-void setDiagnosticsShown(bool shown);
-bool diagnosticsShown();
+// With true, writeDiagnostic writes nothing: a dry run tells about every
+// problem on standard output itself, and fuzzers, which run the programs'
+// failing steps thousands of times a second, keep their own output clear.
+void muteDiagnostics(bool mute);
+bool diagnosticsMuted();
 
 }  // namespace rt
