@@ -28,6 +28,10 @@ void muteDiagnostics(bool mute) {
   muted = mute;
 }
 
+bool diagnosticsMuted() {
+  return muted;
+}
+
 void writeDiagnostic(std::initializer_list<std::string_view> parts) {
   if (muted) return;
   char line[1024];
