@@ -25,13 +25,22 @@ show_display() {
   echo
 }
 
-# start DIRECTORY PROGRAM ARGUMENT: runs a program there as its caller would
-# and shows its exit code.
+# start DIRECTORY PROGRAM ARGUMENT...: runs a program there as its caller
+# would and shows its exit code.
 start() {
-  local status=0
-  (cd "$scratch/$1" && "$root/build/$2/$2" "$3") || status=$?
+  local status=0 dir=$1 program=$2
+  shift 2
+  (cd "$scratch/$dir" && "$root/build/$program/$program" "$@") || status=$?
   echo "== exit code $status"
 }
+
+# First the dry runs: what each program would read, and whether all is well.
+echo
+echo "== quorvel --check C:\\BBS\\QUORVEL.CTL  (reads what a run reads, writes nothing)"
+start BBS quorvel --check 'C:\BBS\QUORVEL.CTL'
+echo
+echo "== pellucid --check C:\\FAX\\PELLUCID.CFG"
+start FAX pellucid --check 'C:\FAX\PELLUCID.CFG'
 
 echo
 echo "== quorvel C:\\BBS\\QUORVEL.CTL  (the BBS starts it in C:\\BBS\\ for the caller on line)"

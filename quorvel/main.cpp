@@ -6,6 +6,7 @@
 #include "areaflags.h"
 #include "areareport.h"
 #include "banner.h"
+#include "check.h"
 #include "controlfile.h"
 #include "dropfile.h"
 #include "homedirectory.h"
@@ -19,12 +20,10 @@ namespace quorvel {
 
 namespace {
 
-constexpr char displayFileName[] = "DISPLAY\\DIRSALL.BBS";
-
 // Creates the display file under homeDirectory. A name that would be cut at
 // 79 characters would create some other file, so it stops the run first (201).
 void createDisplayFile(rt::ShortString homeDirectory, rt::TextFile& displayFile) {
-  rt::ShortString name = rt::concat(homeDirectory.view(), displayFileName);
+  rt::ShortString name = displayFileName(homeDirectory);
   if (name.length > 79) rt::RunError(rt::err::rangeError);
   rt::assign(displayFile, name.view());
   rt::create(displayFile);
@@ -38,6 +37,7 @@ int main(int argc, char** argv) {
   using namespace quorvel;
   rt::startRuntime(argc, argv, modules);
   answerInfoRequest();
+  if (rt::programArgument(1).view() == "--check") runCheck(rt::programArgument(2).view());
   rt::startConsole();
 
   writeBanner();

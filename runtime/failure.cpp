@@ -22,6 +22,7 @@ namespace {
 void (*exitHook)() = nullptr;
 void (*interruptHook)() = nullptr;
 void (*terminateHook)(int) = nullptr;
+void (*endTrap)(int, const Site*) = nullptr;
 
 // The command line as DOS passed it: at most 127 characters.
 char commandLine[128];
@@ -113,6 +114,7 @@ void reportLocation(Site site, char (&text)[10]) {
 }
 
 void RunError(std::uint16_t code, Site site) {
+  if (endTrap != nullptr) endTrap(code, &site);
   char location[10];
   reportLocation(site, location);
   char report[48];
@@ -134,6 +136,7 @@ void RunErrorOn(std::uint16_t code, std::string_view dosName, int standardStream
 }
 
 void halt(int code) {
+  if (endTrap != nullptr) endTrap(code, nullptr);
   finish(code, nullptr, 0);
 }
 
@@ -170,6 +173,9 @@ void setExitHook(void (*hook)()) {
 }
 void setInterruptHook(void (*hook)()) {
   interruptHook = hook;
+}
+void setEndTrap(void (*trap)(int, const Site*)) {
+  endTrap = trap;
 }
 void setTerminateHook(void (*hook)(int)) {
   terminateHook = hook;

@@ -185,6 +185,7 @@ std::size_t describeFile(std::string_view dosName, int standardStream, char* tex
 
 void writeFailureDiagnostic(std::uint16_t code, bool hasFile, std::string_view dosName,
                             int standardStream, std::string_view after) {
+  if (diagnosticsMuted()) return;  // nothing to look up on the host
   char file[hostPathMax + 96];
   char cause[hostPathMax + 96];
   describeCause(code, hasFile ? dosName : std::string_view{}, cause, sizeof cause);

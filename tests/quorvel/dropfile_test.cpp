@@ -1,5 +1,6 @@
 // The drop file VARNIK.SYS: the caller's user number and security level,
 // and the caller's flags found through the user number.
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -34,7 +35,11 @@ TEST(DropFile, NotFound) {
     std::string cause = c.cause;
     EXPECT_EQ(result.errors.substr(0, names.size()), names) << result.errors;
     ASSERT_GE(result.errors.size(), cause.size());
-    EXPECT_EQ(result.errors.substr(result.errors.size() - cause.size()), cause);
+    // The host's own spelling of the entry (Windows shows the name as asked).
+    std::string tail = result.errors.substr(result.errors.size() - cause.size());
+    for (char& ch : tail) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    for (char& ch : cause) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    EXPECT_EQ(tail, cause) << result.errors;
     EXPECT_NE(result.errors.find(bbs.dropDirectory().filename().string()), std::string::npos);
     EXPECT_EQ(bbs.display(), "the display file of the last caller");
   }

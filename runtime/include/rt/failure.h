@@ -91,6 +91,12 @@ void reportLocation(Site site, char (&text)[10]);
 void setExitHook(void (*hook)());
 void setInterruptHook(void (*hook)());
 
+// For a dry run: called first by RunError (with the error's code and site)
+// and by halt (with the exit code and no site), before anything is closed
+// or reported. The trap must not return (it throws); when it does, the
+// program ends as it would without it. nullptr removes it.
+void setEndTrap(void (*trap)(int code, const Site* site));
+
 // For tests and fuzzers: replaces the final process exit. The hook must not
 // return (it may throw or longjmp); when it does, the process exits anyway.
 void setTerminateHook(void (*hook)(int exitCode));
