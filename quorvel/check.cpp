@@ -250,11 +250,7 @@ void checkList(Check& c, const FileAreaRecord& area, std::optional<bool> seen, T
   rt::put(c.line, " MB; ");
   putSize(c, facts.size);
   rt::put(c.line, ", ");
-  char style[96];
-  rt::put(c.line, rt::lineEndStyle(facts, style));
-  bool problem = rt::hasLoneLf(facts);
-  if (problem) rt::put(c.line, ": DOS text needs CR LF, a lone LF does not end a line");
-  emit(c, problem);
+  emit(c, rt::putLineEnds(c, facts));
   if (seen.value_or(false)) {
     totals.files += count.fileCount;
     totals.megabytes += megabytes;

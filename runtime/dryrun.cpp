@@ -274,6 +274,19 @@ void putSize(CheckRun& c, std::uint32_t size) {
   put(c.line, size == 1 ? " byte" : " bytes");
 }
 
+bool putLineEnds(CheckRun& c, const FileFacts& facts) {
+  char style[96];
+  put(c.line, lineEndStyle(facts, style));
+  if (facts.endMark) put(c.line, ", ends at a character 26");
+  if (!hasLoneLf(facts)) return false;
+  if (lineEndRule() == LineEndRule::any) {
+    put(c.line, " (read as line ends: DOS_LINE_ENDS=any)");
+    return false;
+  }
+  put(c.line, ": DOS text needs CR LF, a lone LF does not end a line (or set DOS_LINE_ENDS=any)");
+  return true;
+}
+
 // A text file as found: size, lines and line ends. A lone LF is an ordinary
 // character in DOS text, so a file that holds one reads differently from
 // what the eye sees.
@@ -288,11 +301,7 @@ FileFacts describeText(CheckRun& c, std::string_view what, std::string_view dosN
   put(c.line, ", ");
   putNumber(c.line, facts.lines);
   put(c.line, facts.lines == 1 ? " line, " : " lines, ");
-  char style[96];
-  put(c.line, lineEndStyle(facts, style));
-  if (facts.endMark) put(c.line, ", ends at a character 26");
-  bool problem = hasLoneLf(facts);
-  if (problem) put(c.line, ": DOS text needs CR LF, a lone LF does not end a line");
+  bool problem = putLineEnds(c, facts);
   emit(c, problem);
   return facts;
 }

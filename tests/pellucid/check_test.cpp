@@ -27,6 +27,9 @@ std::string lines(const std::vector<std::string>& each) {
 }
 
 TEST(Check, StandardSetUp) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the host paths are compared in their POSIX form";
+#endif
   NoticeTree tree;
   writeFile(tree.net / "1.MSG", "taken");
   auto before = snapshot(tree.dir.path);
@@ -143,6 +146,9 @@ const std::vector<Broken>& brokenCases() {
 class BrokenSetUp : public testing::TestWithParam<Broken> {};
 
 TEST_P(BrokenSetUp, ProblemNamedNothingWritten) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the host paths are compared in their POSIX form";
+#endif
   const Broken& broken = GetParam();
   NoticeTree tree(broken.config, broken.log);
   if (!broken.netmailDirectory) fs::remove(tree.net);

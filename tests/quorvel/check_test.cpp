@@ -28,13 +28,16 @@ struct SampleBbs {
 
   path bbs() const { return root / "BBS"; }
 
-  bbstest::RunResult run(std::vector<std::string> arguments, bool mapped = true) const {
+  bbstest::RunResult run(std::vector<std::string> arguments, bool mapped = true,
+                         std::vector<std::string> environment = {}) const {
     bbstest::RunOptions options;
     options.workingDirectory = bbs();
+    options.extraEnvironment = environment;
+    options.removeEnvironment = {"DOS_LINE_ENDS"};
     if (mapped) {
-      options.extraEnvironment = {"DOS_DRIVE_C=" + root.path.string()};
+      options.extraEnvironment.push_back("DOS_DRIVE_C=" + root.path.string());
     } else {
-      options.removeEnvironment = {"DOS_DRIVE_C"};
+      options.removeEnvironment.push_back("DOS_DRIVE_C");
     }
     return bbstest::runProgram(QUORVEL_EXE, arguments, options);
   }
@@ -189,7 +192,7 @@ const std::vector<Broken>& brokenCases() {
        true,
        0,
        {"! drop file: C:\\BBS\\VARNIK.SYS (ROOT/BBS/VARNIK.SYS): 44 bytes, 7 lines, LF only: DOS "
-        "text needs CR LF, a lone LF does not end a line",
+        "text needs CR LF, a lone LF does not end a line (or set DOS_LINE_ENDS=any)",
         "  security level (drop file line 4): 0",
         "  area 1 \"General Uploads\": not seen (security level 0 < 10)"}},
       {"ReadOnlyDisplayFile",
@@ -283,6 +286,26 @@ INSTANTIATE_TEST_SUITE_P(Sample, BrokenSetUp, testing::ValuesIn(brokenCases()),
                          [](const testing::TestParamInfo<Broken>& info) {
                            return std::string(info.param.name);
                          });
+
+// With DOS_LINE_ENDS=any an LF-only drop file reads as its CR LF twin: its
+// style is told, and it is no problem.
+TEST(Check, LfOnlyDropFileUnderAnyLineEnds) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the sample's binary files are made by a Python script of the build machine";
+#endif
+  SampleBbs sample;
+  lfOnly(sample.bbs() / "VARNIK.SYS");
+  bbstest::RunResult result = sample.run({"--check", "QUORVEL.CTL"}, true, {"DOS_LINE_ENDS=any"});
+  std::string output = sample.checkOutput(result);
+  EXPECT_EQ(result.exitCode, 0) << output;
+  EXPECT_TRUE(hasLine(output,
+                      "  drop file: C:\\BBS\\VARNIK.SYS (ROOT/BBS/VARNIK.SYS): 44 bytes, "
+                      "7 lines, LF only (read as line ends: DOS_LINE_ENDS=any)\r\n"))
+      << output;
+  EXPECT_TRUE(hasLine(output, "  security level (drop file line 4): 20\r\n")) << output;
+  EXPECT_TRUE(hasLine(output, "! result: a real run would succeed (exit code 0); 1 line above"))
+      << output;
+}
 
 // The control file that cannot be opened: nothing else can be read.
 TEST(Check, MissingControlFile) {

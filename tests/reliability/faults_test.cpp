@@ -443,37 +443,50 @@ TEST(HostErrors, SocketWhereAListBelongs) {
 
 // A disk that fills up in the middle of a write takes the first bytes of it
 // (a short write) and then refuses more: the run stops with 101, for text
-// and record files alike, and what reached the disk is the start of what
-// was written, nothing lost in between.
+// and record files alike, at the write that came short, and what reached
+// the disk is the start of what was written, nothing lost in between. A
+// room of one byte less than the whole file makes the last write the short
+// one, with no later write to notice the full disk.
 TEST(FullDisk, FillsUpInTheMiddleOfAWrite) {
-  const auto fault = [](const bbstest::TempDir& dir, const path& file, long room) {
+  const auto fault = [](const bbstest::TempDir& dir, const path& file, std::size_t room) {
     return std::vector<std::string>{"FAULT_DIR=" + dir.path.string(), "FAULT_PATH=" + file.string(),
                                     "FAULT_CALL=write", "FAULT_ROOM=" + std::to_string(room)};
   };
-  {
-    SCOPED_TRACE("the display file, a text file");
+  const std::string display = QuorvelTree::expectedDisplay();
+  for (std::size_t room : {std::size_t{300}, display.size() - 1}) {
+    SCOPED_TRACE("the display file, a text file, room for " + std::to_string(room));
     QuorvelTree tree;
     Snapshot before = bbstest::snapshot(tree.dir.path);
-    bbstest::RunResult r = runQuorvel(tree, {.fault = fault(tree.dir, tree.display(), 300)});
+    bbstest::RunResult r = runQuorvel(tree, {.fault = fault(tree.dir, tree.display(), room)});
     expectQuorvelStops(tree, before, r, 101, true);
-    EXPECT_BYTES(QuorvelTree::expectedDisplay().substr(0, 300), bbstest::readFile(tree.display()));
+    EXPECT_BYTES(display.substr(0, room), bbstest::readFile(tree.display()));
   }
+  const std::string message = std::string(190, '-') + PellucidTree::expectedText();
   struct Case {
     const char* name;
-    long room;
+    std::size_t room;
+    const char* call;  // the write that came short, in faxnotice.cpp
   };
-  for (Case c : {Case{"the message header, a record", 100}, Case{"the message text", 200}}) {
+  const Case cases[] = {
+      {"the message header, a record", 100, "rt::writeRecord(message"},
+      {"the message text", 200, "rt::close(text)"},
+      {"the message text, all but one byte", message.size() - 1, "rt::close(text)"},
+  };
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     PellucidTree tree;
     Snapshot before = bbstest::snapshot(tree.dir.path);
     bbstest::RunResult r =
         runPellucid(tree, {.fault = fault(tree.dir, tree.netmail() / "3.MSG", c.room)});
     expectPellucidStops(tree, before, r, 101, true);
-    std::string message = bbstest::readFile(tree.netmail() / "3.MSG");
-    ASSERT_EQ(message.size(), static_cast<std::size_t>(c.room));
-    EXPECT_EQ(message.substr(0, 17), "Pellucidator v1.0");
-    if (message.size() > 190) {
-      EXPECT_EQ(message.substr(190), PellucidTree::expectedText().substr(0, message.size() - 190));
+    EXPECT_EQ(r.output,
+              bbstest::reportAt(101, "0022", path(PROJECT_SOURCE_DIR) / "pellucid/faxnotice.cpp",
+                                {c.call}));
+    std::string written = bbstest::readFile(tree.netmail() / "3.MSG");
+    ASSERT_EQ(written.size(), c.room);
+    EXPECT_EQ(written.substr(0, 17), "Pellucidator v1.0");
+    if (written.size() > 190) {
+      EXPECT_EQ(written.substr(190), message.substr(190, c.room - 190));
     }
   }
 }

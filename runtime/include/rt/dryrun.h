@@ -135,6 +135,10 @@ void putStop(CheckRun& c, const StepStop& stop);
 void stopLine(CheckRun& c, std::string_view what, std::string_view dosName, const FileFacts& facts,
               const StepStop& stop);
 
+// The line-end style, and true for a problem: a lone LF, which DOS text
+// reads as an ordinary character unless DOS_LINE_ENDS=any.
+bool putLineEnds(CheckRun& c, const FileFacts& facts);
+
 // A text file as found: names, size, lines and line-end style; a lone LF
 // marks it as a problem, since DOS text reads it as an ordinary character.
 // A file that cannot be read gets no line: the step that opens it tells why.
