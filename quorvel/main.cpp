@@ -6,6 +6,7 @@
 #include "banner.h"
 #include "console.h"
 #include "controlfile.h"
+#include "dosfile.h"
 #include "dropfile.h"
 #include "homedirectory.h"
 #include "runstate.h"
@@ -20,13 +21,31 @@ namespace {
 
 constexpr char displayFileName[] = "DISPLAY\\DIRSALL.BBS";
 
+// Temporary names in the display directory: "quorvel-<16 digits>.tmp".
+constexpr char stageTag[] = "quorvel";
+
+int displayStage = -1;
+
 // Creates the display file. A name that would be cut at 79 characters would
-// create some other file, so it stops the run first (201).
+// create some other file, so it stops the run first (201). Several nodes
+// write the same file, and the BBS may show it at any moment: it is written
+// under a temporary name beside it and put in its place whole when it is
+// closed. From its creation on, a run that ends early puts in place what
+// it wrote, as the file would have been left had it been written in place.
 void createDisplayFile() {
   rt::ShortString name = rt::concat(runState.homeDirectory.view(), displayFileName);
   if (name.length > 79) rt::RunError(rt::err::rangeError);
   rt::assign(runState.displayFile, name.view());
+  std::uint16_t code =
+      rt::dosOpenStage(runState.displayFile.name, rt::StageMode::replace, stageTag, displayStage);
+  if (code != 0) rt::RunError(code);
   rt::create(runState.displayFile);
+  rt::dosKeepStage(displayStage);
+}
+
+// After writeAreaReport has closed the display file: one rename.
+void publishDisplayFile() {
+  if (std::uint16_t code = rt::dosPublishStage(displayStage); code != 0) rt::RunError(code);
 }
 
 }  // namespace
@@ -51,6 +70,7 @@ int main(int argc, char** argv) {
   runState.displayPrefix = rt::readLine(runState.controlFile, 255);
   rt::writeString(runState.displayFile, runState.displayPrefix.view(), 0);
   writeAreaReport(runState.accessFlags, runState.securityLevel);
+  publishDisplayFile();
 
   rt::close(runState.controlFile);
   rt::halt(0);

@@ -119,8 +119,9 @@ TEST(FullDisk, MessageOnAFullFileSystem) {
   }
   Snapshot before = bbstest::snapshot(tree.dir.path);
   bbstest::RunResult r = runPellucid(tree);
-  expectPellucidStops(tree, before, r, 101, true);
-  EXPECT_EQ(bbstest::readFile(tree.netmail() / "3.MSG"), "");
+  // The header did not fit: no message, and no temporary file left.
+  expectPellucidStops(tree, before, r, 101, false);
+  EXPECT_FALSE(fs::exists(tree.netmail() / "3.MSG"));
 }
 
 TEST(FullDisk, MessageTextBeyondTheFileSizeLimit) {
@@ -318,7 +319,7 @@ TEST(DeviceError, Eio) {
   };
   for (Case c :
        {Case{"BBS/MWORK/FAREA.DAT", "read", false}, Case{"BBS/LISTS/ONE.LST", "read", true},
-        Case{"BBS/DISPLAY/DIRSALL.BBS", "write", true}, Case{"BBS/VARNIK.SYS", "read", false}}) {
+        Case{"BBS/DISPLAY/quorvel-*.tmp", "write", true}, Case{"BBS/VARNIK.SYS", "read", false}}) {
     SCOPED_TRACE(std::string(c.call) + " " + c.file);
     QuorvelTree tree;
     Snapshot before = bbstest::snapshot(tree.dir.path);
@@ -335,7 +336,7 @@ TEST(DeviceError, Eio) {
   };
   for (PellucidCase c :
        {PellucidCase{"PELLUCID.CFG", "read", false}, PellucidCase{"FAX/FAX.LOG", "read", true},
-        PellucidCase{"NETMAIL/3.MSG", "write", true}}) {
+        PellucidCase{"NETMAIL/pellucid-*.tmp", "write", false}}) {
     SCOPED_TRACE(std::string(c.call) + " " + c.file);
     PellucidTree tree;
     Snapshot before = bbstest::snapshot(tree.dir.path);
