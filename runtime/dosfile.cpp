@@ -411,20 +411,23 @@ std::uint16_t failStage(StageSlot& slot, int hostError) {
   return dosErrorFromHost(hostError);
 }
 
+// A failure to flush does not keep back what was written: the file is put
+// in place all the same (as it would have been left, written in place) and
+// the failure is reported. A failure to put it in place removes it.
 std::uint16_t publishReplacing(StageSlot& slot) {
-  if (int e = hostFlush(slot.lock); e != 0) return failStage(slot, e);
+  int flushed = hostFlush(slot.lock);
   if (int e = hostReplace(slot.temp, slot.target, slot.lock); e != 0) return failStage(slot, e);
-  slot.open = false;
-  int e = hostReleaseLock(slot.lock);
+  int released = hostReleaseLock(slot.lock);
   closeStage(slot);
+  int e = flushed != 0 ? flushed : released;
   return e == 0 ? 0 : dosErrorFromHost(e);
 }
 
 std::uint16_t publishExclusive(StageSlot& slot) {
   // The data and the temporary entry are on disk before the message has a
   // name, so that a name never stands for less than the whole file.
-  if (int e = hostFlush(slot.lock); e != 0) return failStage(slot, e);
-  if (int e = hostFlushDirectory(slot.directory); e != 0) return failStage(slot, e);
+  int flushed = hostFlush(slot.lock);
+  if (flushed == 0) flushed = hostFlushDirectory(slot.directory);
   for (;;) {
     Resolved r;
     std::uint16_t code = resolve(slot.dosName, r);
@@ -443,7 +446,8 @@ std::uint16_t publishExclusive(StageSlot& slot) {
     if (e != 0) return failStage(slot, e);
     break;
   }
-  int e = hostFlushDirectory(slot.directory);
+  // The new name on disk: after this the message survives a power loss.
+  int e = flushed != 0 ? flushed : hostFlushDirectory(slot.directory);
   int released = hostReleaseLock(slot.lock);
   closeStage(slot);
   if (e == 0) e = released;
