@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "dosfile.h"
 #include "messageheader.h"
+#include "rt/dosfile.h"
 
 namespace pellucid {
 

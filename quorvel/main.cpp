@@ -1,21 +1,22 @@
 // quorvel: builds the colour display file DISPLAY\DIRSALL.BBS that lists
 // the file areas the caller on line may see, with their file counts and
 // sizes, for the BBS to show.
+#include <cstdint>
+
 #include "areaflags.h"
 #include "areareport.h"
 #include "banner.h"
-#include "console.h"
 #include "controlfile.h"
-#include "dosfile.h"
 #include "dropfile.h"
 #include "homedirectory.h"
-#include "runstate.h"
-#include "shortstring.h"
-#include "textfile.h"
+#include "quorvel_modules.h"
+#include "rt/console.h"
+#include "rt/dosfile.h"
+#include "rt/failure.h"
+#include "rt/shortstring.h"
+#include "rt/textfile.h"
 
 namespace quorvel {
-
-RunState runState;
 
 namespace {
 
@@ -24,28 +25,28 @@ constexpr char displayFileName[] = "DISPLAY\\DIRSALL.BBS";
 // Temporary names in the display directory: "quorvel-<16 digits>.tmp".
 constexpr char stageTag[] = "quorvel";
 
-int displayStage = -1;
-
-// Creates the display file. A name that would be cut at 79 characters would
-// create some other file, so it stops the run first (201). Several nodes
-// write the same file, and the BBS may show it at any moment: it is written
-// under a temporary name beside it and put in its place whole when it is
-// closed. From its creation on, a run that ends early puts in place what
-// it wrote, as the file would have been left had it been written in place.
-void createDisplayFile() {
-  rt::ShortString name = rt::concat(runState.homeDirectory.view(), displayFileName);
+// Creates the display file under homeDirectory. A name that would be cut at
+// 79 characters would create some other file, so it stops the run first
+// (201). Several nodes write the same file, and the BBS may show it at any
+// moment: it is written under a temporary name beside it and put in its
+// place whole when it is closed. From its creation on, a run that ends early
+// puts in place what it wrote, as the file would have been left had it been
+// written in place. Returns the stage.
+int createDisplayFile(rt::ShortString homeDirectory, rt::TextFile& displayFile) {
+  rt::ShortString name = rt::concat(homeDirectory.view(), displayFileName);
   if (name.length > 79) rt::RunError(rt::err::rangeError);
-  rt::assign(runState.displayFile, name.view());
-  std::uint16_t code =
-      rt::dosOpenStage(runState.displayFile.name, rt::StageMode::replace, stageTag, displayStage);
+  rt::assign(displayFile, name.view());
+  int stage = -1;
+  std::uint16_t code = rt::dosOpenStage(displayFile.name, rt::StageMode::replace, stageTag, stage);
   if (code != 0) rt::RunError(code);
-  rt::create(runState.displayFile);
-  rt::dosKeepStage(displayStage);
+  rt::create(displayFile);
+  rt::dosKeepStage(stage);
+  return stage;
 }
 
 // After writeAreaReport has closed the display file: one rename.
-void publishDisplayFile() {
-  if (std::uint16_t code = rt::dosPublishStage(displayStage); code != 0) rt::RunError(code);
+void publishDisplayFile(int stage) {
+  if (std::uint16_t code = rt::dosPublishStage(stage); code != 0) rt::RunError(code);
 }
 
 }  // namespace
@@ -54,24 +55,26 @@ void publishDisplayFile() {
 
 int main(int argc, char** argv) {
   using namespace quorvel;
-  rt::startRuntime(argc, argv);
+  rt::startRuntime(argc, argv, modules);
   answerInfoRequest();
   rt::startConsole();
 
   writeBanner();
-  openControlFile();
-  runState.homeDirectory = readHomeDirectory(runState.dropDirectory);
-  runState.conferenceCount = countConferences(runState.homeDirectory);
-  runState.areaCount = countFileAreas(runState.homeDirectory);
-  runState.accessFlags = readAreaFlags(runState.conferenceCount, runState.areaCount);
-  runState.securityLevel = readSecurityLevel(runState.dropDirectory);
+  rt::TextFile controlFile;  // open to the end of the run
+  rt::ShortString dropDirectory = openControlFile(rt::programArgument(1).view(), controlFile);
+  rt::ShortString homeDirectory = readHomeDirectory(dropDirectory);
+  std::int16_t conferenceCount = countConferences(homeDirectory);
+  std::int16_t areaCount = countFileAreas(homeDirectory);
+  AccessFlags accessFlags = readAreaFlags(dropDirectory, homeDirectory, conferenceCount, areaCount);
+  std::int16_t securityLevel = readSecurityLevel(dropDirectory);
 
-  createDisplayFile();
-  runState.displayPrefix = rt::readLine(runState.controlFile, 255);
-  rt::writeString(runState.displayFile, runState.displayPrefix.view(), 0);
-  writeAreaReport(runState.accessFlags, runState.securityLevel);
-  publishDisplayFile();
+  rt::TextFile displayFile;  // closed by writeAreaReport
+  int displayStage = createDisplayFile(homeDirectory, displayFile);
+  rt::ShortString displayPrefix = rt::readLine(controlFile, 255);  // control line 4
+  rt::writeString(displayFile, displayPrefix.view(), 0);
+  writeAreaReport(homeDirectory, accessFlags, securityLevel, displayFile);
+  publishDisplayFile(displayStage);
 
-  rt::close(runState.controlFile);
+  rt::close(controlFile);
   rt::halt(0);
 }

@@ -1,13 +1,14 @@
 // Failure reporting, program start and end, the command line.
-#include "failure.h"
+#include "rt/failure.h"
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "dosfile.h"
-#include "textfile.h"
+#include "modules.h"
+#include "rt/dosfile.h"
+#include "rt/textfile.h"
 
 namespace rt {
 
@@ -104,8 +105,9 @@ ShortString programArgument(int n) {
   return ShortString{};
 }
 
-void startRuntime(int argc, char** argv) {
+void startRuntime(int argc, char** argv, std::span<const Module> programModules) {
   pendingError = 0;
+  setProgramModules(programModules);
   dosStartHost();
   takeCommandLine(argc, argv);
   assign(standardInput, "");
