@@ -73,6 +73,16 @@ void hostRemoveLeftover(const char* path);
 int hostFinalTarget(const char* path, char (&target)[hostPathMax]);
 bool hostMayWrite(const char* path);  // the process may write the existing file
 std::uint64_t hostUniqueNumber();     // differs between runs and calls
+// Holds back the user interrupt while a stage changes state, so that its
+// handler finds every stage either open or closed, never half way.
+void hostHoldInterrupt(bool hold);
+
+struct InterruptHeld {
+  InterruptHeld() { hostHoldInterrupt(true); }
+  ~InterruptHeld() { hostHoldInterrupt(false); }
+  InterruptHeld(const InterruptHeld&) = delete;
+  InterruptHeld& operator=(const InterruptHeld&) = delete;
+};
 
 // What the last complete read of a directory found: the case-folded hashes
 // of its names. While the directory's version is unchanged, a name whose hash
@@ -458,6 +468,7 @@ std::uint16_t publishExclusive(StageSlot& slot) {
 
 std::uint16_t dosOpenStage(const char* dosName, StageMode mode, const char* tag, int& stage,
                            NextStageName next, void* context) {
+  InterruptHeld held;
   stage = -1;
   int free = 0;
   while (free < stageSlots && stages[free].open) ++free;
@@ -526,6 +537,7 @@ void dosKeepStage(int stage) {
 }
 
 std::uint16_t dosPublishStage(int stage) {
+  InterruptHeld held;
   StageSlot* slot = stageOf(stage);
   if (slot == nullptr) return err::fileNotOpen;
   if (slot->direct) {
@@ -536,6 +548,7 @@ std::uint16_t dosPublishStage(int stage) {
 }
 
 void dosDiscardStage(int stage) {
+  InterruptHeld held;
   if (StageSlot* slot = stageOf(stage)) {
     removeTemporary(*slot);
     closeStage(*slot);

@@ -26,15 +26,17 @@ struct Outcomes {
 };
 
 std::vector<std::string> underStrace(const std::string& call, int n, const std::string& program,
-                                     const std::vector<std::string>& arguments) {
-  std::vector<std::string> args = {"-qq",
-                                   "-o",
-                                   "/dev/null",
-                                   "-e",
-                                   "trace=" + call,
-                                   "-e",
-                                   "inject=" + call + ":signal=KILL:when=" + std::to_string(n),
-                                   program};
+                                     const std::vector<std::string>& arguments,
+                                     const std::string& signal = "KILL") {
+  std::vector<std::string> args = {
+      "-qq",
+      "-o",
+      "/dev/null",
+      "-e",
+      "trace=" + call,
+      "-e",
+      "inject=" + call + ":signal=" + signal + ":when=" + std::to_string(n),
+      program};
   args.insert(args.end(), arguments.begin(), arguments.end());
   return args;
 }
@@ -138,6 +140,62 @@ TEST(KilledAtEveryCall, Pellucid) {
               << outcomes.text() << "\n";
   }
   EXPECT_GT(total, 20);
+}
+
+// The user interrupt (SIGINT) at the Nth call ends the run with 255; the
+// handler puts in place what the run keeps (the display file from its
+// creation on, the message once its header is whole) and removes the
+// temporary file otherwise: none stays.
+TEST(InterruptedAtEveryCall, BothPrograms) {
+  std::string strace = findProgram("strace");
+  if (strace.empty()) GTEST_SKIP() << "strace is not installed (Debian package strace)";
+  std::string display, message;
+  {
+    NodesTree tree({30}, 12);
+    ASSERT_EQ(run(QUORVEL_EXE, {tree.control(1)}, tree.launch()), 0);
+    display = readFile(tree.display());
+    NetmailTree mail;
+    ASSERT_EQ(run(PELLUCID_EXE, {"PELLUCID.CFG"}, mail.launch()), 0);
+    message = readFile(mail.netmail() / "3.MSG");
+  }
+  for (std::string call : {"write", "openat", "close"}) {
+    Outcomes q, p;
+    for (int n = 1; n < 400; ++n) {
+      SCOPED_TRACE("quorvel " + call + " " + std::to_string(n));
+      NodesTree tree({30}, 12);
+      int code =
+          run(strace, underStrace(call, n, QUORVEL_EXE, {tree.control(1)}, "INT"), tree.launch());
+      if (code == 0) break;
+      // 255, or ended by the signal itself before the program set its
+      // handler (the loader's calls).
+      ASSERT_TRUE(code == 255 || code == 128 + SIGINT) << code;
+      ++q.points;
+      std::string now = readFile(tree.display());
+      bool old = now == "OLD DISPLAY FILE\r\n";
+      EXPECT_TRUE(old || now == display.substr(0, now.size()));
+      EXPECT_TRUE(namesLike(tree.displayDirectory(), quorvelTemporary).empty());
+      ++q.counts[old ? "old" : now == display ? "new" : "own incomplete"];
+    }
+    for (int n = 1; n < 400; ++n) {
+      SCOPED_TRACE("pellucid " + call + " " + std::to_string(n));
+      NetmailTree mail;
+      int code =
+          run(strace, underStrace(call, n, PELLUCID_EXE, {"PELLUCID.CFG"}, "INT"), mail.launch());
+      if (code == 0) break;
+      ASSERT_TRUE(code == 255 || code == 128 + SIGINT) << code;
+      ++p.points;
+      bool published = fs::exists(mail.netmail() / "3.MSG");
+      std::string now = published ? readFile(mail.netmail() / "3.MSG") : "";
+      if (published) {
+        EXPECT_GE(now.size(), 190u);
+        EXPECT_EQ(now, message.substr(0, now.size()));
+      }
+      EXPECT_TRUE(namesLike(mail.netmail(), pellucidTemporary).empty());
+      ++p.counts[!published ? "no message" : now == message ? "whole message" : "header and part"];
+    }
+    std::cout << "measured: interrupted at " << call << ": quorvel N=1.." << q.points << ": "
+              << q.text() << "; pellucid N=1.." << p.points << ": " << p.text() << "\n";
+  }
 }
 
 }  // namespace
