@@ -25,6 +25,15 @@ struct Outcomes {
   }
 };
 
+// Under strace, a sanitizer build's leak check (which itself traces the
+// program) cannot run.
+Launch traced(Launch launch) {
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  launch.environment.push_back(std::string("ASAN_OPTIONS=") + (asan ? asan : "") +
+                               ":detect_leaks=0");
+  return launch;
+}
+
 std::vector<std::string> underStrace(const std::string& call, int n, const std::string& program,
                                      const std::vector<std::string>& arguments,
                                      const std::string& signal = "KILL") {
@@ -73,7 +82,8 @@ TEST(KilledAtEveryCall, Quorvel) {
       SCOPED_TRACE(call + " " + std::to_string(n));
       NodesTree tree({30}, 12);
       auto before = others(tree.dir.path, {"BBS/DISPLAY/DIRSALL.BBS"}, quorvelTemporary);
-      int code = run(strace, underStrace(call, n, QUORVEL_EXE, {tree.control(1)}), tree.launch());
+      int code =
+          run(strace, underStrace(call, n, QUORVEL_EXE, {tree.control(1)}), traced(tree.launch()));
       if (code == 0) break;  // N not reached: the run went through
       ASSERT_EQ(code, 128 + SIGKILL);
       ++outcomes.points;
@@ -115,7 +125,8 @@ TEST(KilledAtEveryCall, Pellucid) {
       SCOPED_TRACE(call + " " + std::to_string(n));
       NetmailTree tree;
       auto before = others(tree.dir.path, {"NETMAIL/3.MSG"}, pellucidTemporary);
-      int code = run(strace, underStrace(call, n, PELLUCID_EXE, {"PELLUCID.CFG"}), tree.launch());
+      int code =
+          run(strace, underStrace(call, n, PELLUCID_EXE, {"PELLUCID.CFG"}), traced(tree.launch()));
       if (code == 0) break;
       ASSERT_EQ(code, 128 + SIGKILL);
       ++outcomes.points;
@@ -163,8 +174,8 @@ TEST(InterruptedAtEveryCall, BothPrograms) {
     for (int n = 1; n < 400; ++n) {
       SCOPED_TRACE("quorvel " + call + " " + std::to_string(n));
       NodesTree tree({30}, 12);
-      int code =
-          run(strace, underStrace(call, n, QUORVEL_EXE, {tree.control(1)}, "INT"), tree.launch());
+      int code = run(strace, underStrace(call, n, QUORVEL_EXE, {tree.control(1)}, "INT"),
+                     traced(tree.launch()));
       if (code == 0) break;
       // 255, or ended by the signal itself before the program set its
       // handler (the loader's calls).
@@ -179,8 +190,8 @@ TEST(InterruptedAtEveryCall, BothPrograms) {
     for (int n = 1; n < 400; ++n) {
       SCOPED_TRACE("pellucid " + call + " " + std::to_string(n));
       NetmailTree mail;
-      int code =
-          run(strace, underStrace(call, n, PELLUCID_EXE, {"PELLUCID.CFG"}, "INT"), mail.launch());
+      int code = run(strace, underStrace(call, n, PELLUCID_EXE, {"PELLUCID.CFG"}, "INT"),
+                     traced(mail.launch()));
       if (code == 0) break;
       ASSERT_TRUE(code == 255 || code == 128 + SIGINT) << code;
       ++p.points;

@@ -16,6 +16,7 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bbstest.h"
@@ -47,9 +48,18 @@ inline Started start(const std::string& program, const std::vector<std::string>&
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
+  // The launch's variables replace this process's of the same name.
   std::vector<std::string> env = launch.environment;
   std::vector<char*> envp;
-  for (char** e = environ; *e != nullptr; ++e) envp.push_back(*e);
+  for (char** e = environ; *e != nullptr; ++e) {
+    std::string_view entry(*e);
+    bool replaced = false;
+    for (const std::string& mine : env) {
+      std::size_t eq = mine.find('=');
+      replaced = replaced || entry.substr(0, eq + 1) == std::string_view(mine).substr(0, eq + 1);
+    }
+    if (!replaced) envp.push_back(*e);
+  }
   for (std::string& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
   Started s;
