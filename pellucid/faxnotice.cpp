@@ -58,15 +58,23 @@ void writeFaxNotice(const NoticeConfig& config, rt::TextFile& log, rt::RecordFil
   rt::TextFile text;
   rt::assign(text, message.name);
   rt::openAppend(text);
-  copyLine(text, rt::readLine(log, 255));
-  copyLine(text, rt::readLine(log, 255));
-  // The last line: at least one more is read, even at the end of the log.
+  copyLine(text, readLogLine(log));
+  copyLine(text, readLogLine(log));
+  copyLine(text, readLastLogLine(log));
+  rt::close(text);
+}
+
+rt::ShortString readLogLine(rt::TextFile& log) {
+  return rt::readLine(log, 255);
+}
+
+// At least one more line is read, even at the end of the log.
+rt::ShortString readLastLogLine(rt::TextFile& log) {
   rt::ShortString last;
   do {
-    last = rt::readLine(log, 255);
+    last = readLogLine(log);
   } while (!rt::atEnd(log));
-  copyLine(text, last);
-  rt::close(text);
+  return last;
 }
 
 }  // namespace pellucid

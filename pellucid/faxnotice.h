@@ -8,6 +8,12 @@
 
 namespace pellucid {
 
+// The log's next line, its first 255 characters.
+rt::ShortString readLogLine(rt::TextFile& log);
+
+// The log's last line: lines are read until the log is at its end after one.
+rt::ShortString readLastLogLine(rt::TextFile& log);
+
 // Writes the header as one record into the new message file (open in
 // message, staged as stage), closes it, then appends log line 1, log line 2
 // and the last log line read, each with CR LF, and closes the message. Once

@@ -111,7 +111,7 @@ std::int16_t findFreeMessageNumber(const rt::ShortString& netmailDir, MessageNum
   for (std::size_t i = 0; i < prefix.length; ++i) directory[i] = prefix.chars[i];
   directory[prefix.length] = '\0';
   if (std::uint16_t code = rt::dosListDirectory(directory, markName, &numbers); code != 0) {
-    rt::RunError(code);
+    rt::RunErrorOn(code, directory, 0);
   }
   return lowestFreeNumber(numbers, 1);
 }
@@ -125,12 +125,14 @@ void createMessageFile(const rt::ShortString& netmailDir, std::int16_t number,
   rt::assign(message, name.view());
   std::uint16_t code = rt::dosOpenStage(message.name, rt::StageMode::exclusive, stageTag,
                                         staged.stage, nextMessageName, &staged);
-  if (code != 0) rt::RunError(code);
+  if (code != 0) rt::RunErrorOn(code, message.name, 1);
   rt::createRecords(message, messageHeaderSize);
 }
 
 std::int16_t publishMessageFile(MessageStage& staged) {
-  if (std::uint16_t code = rt::dosPublishStage(staged.stage); code != 0) rt::RunError(code);
+  if (std::uint16_t code = rt::dosPublishStage(staged.stage); code != 0) {
+    rt::RunErrorOn(code, messageFileName(*staged.netmailDir, staged.number).view(), 1);
+  }
   return staged.number;
 }
 

@@ -6,6 +6,7 @@
 #include "areaflags.h"
 #include "areareport.h"
 #include "banner.h"
+#include "check.h"
 #include "controlfile.h"
 #include "dropfile.h"
 #include "homedirectory.h"
@@ -20,8 +21,6 @@ namespace quorvel {
 
 namespace {
 
-constexpr char displayFileName[] = "DISPLAY\\DIRSALL.BBS";
-
 // Temporary names in the display directory: "quorvel-<16 digits>.tmp".
 constexpr char stageTag[] = "quorvel";
 
@@ -33,20 +32,23 @@ constexpr char stageTag[] = "quorvel";
 // puts in place what it wrote, as the file would have been left had it been
 // written in place. Returns the stage.
 int createDisplayFile(rt::ShortString homeDirectory, rt::TextFile& displayFile) {
-  rt::ShortString name = rt::concat(homeDirectory.view(), displayFileName);
+  rt::ShortString name = displayFileName(homeDirectory);
   if (name.length > 79) rt::RunError(rt::err::rangeError);
   rt::assign(displayFile, name.view());
   int stage = -1;
-  std::uint16_t code = rt::dosOpenStage(displayFile.name, rt::StageMode::replace, stageTag, stage);
-  if (code != 0) rt::RunError(code);
+  std::uint16_t staged =
+      rt::dosOpenStage(displayFile.name, rt::StageMode::replace, stageTag, stage);
+  if (staged != 0) rt::RunErrorOn(staged, displayFile.name, 1);
   rt::create(displayFile);
   rt::dosKeepStage(stage);
   return stage;
 }
 
 // After writeAreaReport has closed the display file: one rename.
-void publishDisplayFile(int stage) {
-  if (std::uint16_t code = rt::dosPublishStage(stage); code != 0) rt::RunError(code);
+void publishDisplayFile(int stage, const rt::TextFile& displayFile) {
+  if (std::uint16_t code = rt::dosPublishStage(stage); code != 0) {
+    rt::RunErrorOn(code, displayFile.name, 1);
+  }
 }
 
 }  // namespace
@@ -57,6 +59,7 @@ int main(int argc, char** argv) {
   using namespace quorvel;
   rt::startRuntime(argc, argv, modules);
   answerInfoRequest();
+  if (rt::programArgument(1).view() == "--check") runCheck(rt::programArgument(2).view());
   rt::startConsole();
 
   writeBanner();
@@ -73,7 +76,7 @@ int main(int argc, char** argv) {
   rt::ShortString displayPrefix = rt::readLine(controlFile, 255);  // control line 4
   rt::writeString(displayFile, displayPrefix.view(), 0);
   writeAreaReport(homeDirectory, accessFlags, securityLevel, displayFile);
-  publishDisplayFile(displayStage);
+  publishDisplayFile(displayStage, displayFile);
 
   rt::close(controlFile);
   rt::halt(0);

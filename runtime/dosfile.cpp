@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "dosname.h"
+#include "namefacts.h"
 #include "rt/doserror.h"
 
 namespace rt {
@@ -32,9 +33,13 @@ struct HostStat {
 };
 
 // A resolved name: the host path, and whether an entry is there.
+// On a failure, problem says why, and path holds the entry on the way that
+// stopped the resolution (for messages).
 struct Resolved {
   char path[hostPathMax];
   HostStat stat;
+  NameProblem problem = NameProblem::none;
+  char drive = 0;
 };
 
 // Host primitives (one implementation per host, included at the end).
@@ -47,6 +52,8 @@ const char* hostRootPrefix();  // where a name that starts with a separator begi
 // has drives of its own; false otherwise (the name is then not found, 3).
 bool hostNativeDrive(char drive, bool absolute, char (&prefix)[4]);
 std::int64_t hostNow();  // nanoseconds since 1970, the clock of HostStat::modified
+bool hostIsAbsolute(const char* path);
+bool hostCurrentDirectory(char* path, std::size_t size);  // false when it cannot be told
 
 constexpr int nameTaken = -1;
 
@@ -254,32 +261,45 @@ std::uint16_t failureOnTheWay(std::uint16_t code) {
 // Resolves a DOS name to a host path. Returns 0 (the path of the existing
 // entry, or the path to create, in `r`), 3 when a directory on the way is
 // missing, or another DOS error.
+std::uint16_t stopped(Resolved& r, NameProblem problem) {
+  r.problem = problem;
+  if (problem == NameProblem::unmappedDrive || problem == NameProblem::tooLong) r.path[0] = '\0';
+  return err::pathNotFound;
+}
+
 std::uint16_t resolve(const char* dosName, Resolved& r) {
   ParsedName name;
-  if (!parseDosName(dosName, name)) return err::pathNotFound;
-  std::size_t length = 0;
   r.path[0] = '\0';
+  r.problem = NameProblem::none;
+  r.drive = 0;
+  if (!parseDosName(dosName, name)) return stopped(r, NameProblem::tooLong);
+  r.drive = name.drive;
+  std::size_t length = 0;
   if (name.drive != 0) {
     char variable[] = "DOS_DRIVE_X";
     variable[10] = name.drive;
     const char* root = std::getenv(variable);
     char native[4];
     if (root == nullptr || root[0] == '\0') {
-      if (!hostNativeDrive(name.drive, name.absolute, native)) return err::pathNotFound;
+      if (!hostNativeDrive(name.drive, name.absolute, native)) {
+        return stopped(r, NameProblem::unmappedDrive);
+      }
       root = native;
     }
-    if (appendText(r.path, length, root) != 0) return err::pathNotFound;
+    if (appendText(r.path, length, root) != 0) return stopped(r, NameProblem::tooLong);
   } else if (name.absolute) {
-    if (appendText(r.path, length, hostRootPrefix()) != 0) return err::pathNotFound;
+    if (appendText(r.path, length, hostRootPrefix()) != 0) return stopped(r, NameProblem::tooLong);
   }
   // Fast path: the name exists exactly as written.
   std::size_t baseLength = length;
   for (std::size_t i = 0; i < name.count; ++i) {
     if (appendComponent(r.path, length, name.components[i].text, name.components[i].length) != 0) {
-      return err::pathNotFound;
+      return stopped(r, NameProblem::tooLong);
     }
   }
-  if (length == 0 && appendText(r.path, length, ".") != 0) return err::pathNotFound;
+  if (length == 0 && appendText(r.path, length, ".") != 0) {
+    return stopped(r, NameProblem::tooLong);
+  }
   r.stat = hostStat(r.path);
   if (r.stat.exists) return 0;
 
@@ -290,26 +310,43 @@ std::uint16_t resolve(const char* dosName, Resolved& r) {
     const NameComponent& c = name.components[i];
     bool last = i + 1 == name.count;
     std::size_t before = length;
-    if (appendComponent(r.path, length, c.text, c.length) != 0) return err::pathNotFound;
+    if (appendComponent(r.path, length, c.text, c.length) != 0) {
+      return stopped(r, NameProblem::tooLong);
+    }
     HostStat s = hostStat(r.path);
     if (!s.exists) {
       length = before;
       r.path[length] = '\0';
       bool found = false;
       std::uint16_t code = appendMatchingEntry(r.path, length, c.text, c.length, found);
-      if (code != 0) return last ? code : failureOnTheWay(code);
+      if (code != 0) {
+        if (last) return code;
+        code = failureOnTheWay(code);
+        // The drive's own directory is the one not looked at before.
+        if (code == err::pathNotFound) {
+          r.problem = hostStat(length == 0 ? "." : r.path).exists ? NameProblem::unreadableDirectory
+                                                                  : NameProblem::missingDirectory;
+        }
+        return code;
+      }
       if (!found) {
-        if (!last) return err::pathNotFound;
+        if (!last) {
+          // Named as the program wrote it, for messages.
+          appendComponent(r.path, length, c.text, c.length);
+          return stopped(r, NameProblem::missingDirectory);
+        }
         // A new name: spelled as the program wrote it, or as DOS_NAME_CASE says.
         char spelled[hostPathMax];
         std::size_t n = spellNewName(c.text, c.length, newNameCase(), spelled, sizeof spelled);
-        if (appendComponent(r.path, length, spelled, n) != 0) return err::pathNotFound;
+        if (appendComponent(r.path, length, spelled, n) != 0) {
+          return stopped(r, NameProblem::tooLong);
+        }
         r.stat = HostStat{};
         return 0;
       }
       s = hostStat(r.path);
     }
-    if (!last && !s.directory) return err::pathNotFound;
+    if (!last && !s.directory) return stopped(r, NameProblem::notDirectory);
     if (last) r.stat = s;
   }
   return 0;
@@ -629,6 +666,29 @@ std::uint16_t dosHostPath(const char* dosName, char* path, std::size_t size) {
   return code;
 }
 
+void dosExamineName(const char* dosName, NameFacts& facts) {
+  Resolved r;
+  resolve(dosName, r);
+  facts.problem = r.problem;
+  facts.drive = r.drive;
+  bool resolved = r.problem == NameProblem::none;
+  facts.exists = resolved && r.stat.exists;
+  facts.directory = resolved && r.stat.directory;
+  facts.readOnly = resolved && r.stat.readOnly;
+  std::size_t length = 0;
+  facts.hostPath[0] = '\0';
+  if (r.path[0] == '\0') return;
+  if (!hostIsAbsolute(r.path) && hostCurrentDirectory(facts.hostPath, sizeof facts.hostPath)) {
+    length = std::strlen(facts.hostPath);
+    if (std::strcmp(r.path, ".") == 0) return;
+    const char* rest =
+        r.path[0] == '.' && (r.path[1] == '/' || r.path[1] == '\\') ? r.path + 2 : r.path;
+    if (appendComponent(facts.hostPath, length, rest, std::strlen(rest)) == 0) return;
+    length = 0;
+  }
+  std::memcpy(facts.hostPath, r.path, std::strlen(r.path) + 1);
+}
+
 std::uint16_t dosListDirectory(const char* dosDirectory,
                                bool (*visit)(void* context, const char* name), void* context) {
   Resolved r;
@@ -636,26 +696,6 @@ std::uint16_t dosListDirectory(const char* dosDirectory,
   if (!r.stat.exists || !r.stat.directory) return err::pathNotFound;
   int hostError = listAndRemember(r.path, visit, context);
   return hostError == 0 ? 0 : dosErrorFromHost(hostError);
-}
-
-std::uint16_t dosReadAhead(HostFile& file, ReadAhead& ahead, void* data, std::uint32_t count,
-                           std::uint32_t& got) {
-  // Standard streams are never read ahead: a later open of the same stream
-  // must find the bytes that this file did not ask for.
-  if (file.kind != HostKind::disk || file.standard) return dosRead(file, data, count, got);
-  got = 0;
-  if (ahead.pos == ahead.end) {
-    std::uint32_t n = 0;
-    if (std::uint16_t code = dosRead(file, ahead.data, ReadAhead::size, n); code != 0) return code;
-    ahead.pos = 0;
-    ahead.end = n;
-    if (n == 0) return 0;
-  }
-  std::uint32_t available = ahead.end - ahead.pos;
-  got = count < available ? count : available;
-  std::memcpy(data, ahead.data + ahead.pos, got);
-  ahead.pos += got;
-  return 0;
 }
 
 }  // namespace rt

@@ -134,38 +134,48 @@ void erase(RecordFile& file) {
 
 }  // namespace unchecked
 
+namespace {
+
+// An empty name stands for standard input when records are read, and for
+// standard output when they are created.
+void check(const RecordFile& file, int standardStream, Site site) {
+  if (pendingError != 0) RunErrorOn(pendingError, file.name, standardStream, site);
+}
+
+}  // namespace
+
 void openRecords(RecordFile& file, std::uint16_t recordSize, Site site) {
   unchecked::openRecords(file, recordSize);
-  check(site);
+  check(file, 0, site);
 }
 void createRecords(RecordFile& file, std::uint16_t recordSize, Site site) {
   unchecked::createRecords(file, recordSize);
-  check(site);
+  check(file, 1, site);
 }
 void readRecord(RecordFile& file, void* buffer, Site site) {
   unchecked::readRecord(file, buffer);
-  check(site);
+  check(file, 0, site);
 }
 void writeRecord(RecordFile& file, const void* buffer, Site site) {
   unchecked::writeRecord(file, buffer);
-  check(site);
+  check(file, 1, site);
 }
 void seekRecord(RecordFile& file, std::int32_t record, Site site) {
   unchecked::seekRecord(file, record);
-  check(site);
+  check(file, 0, site);
 }
 bool atEnd(RecordFile& file, Site site) {
   bool end = unchecked::atEnd(file);
-  check(site);
+  check(file, 0, site);
   return end;
 }
 void close(RecordFile& file, Site site) {
   unchecked::close(file);
-  check(site);
+  check(file, 0, site);
 }
 void erase(RecordFile& file, Site site) {
   unchecked::erase(file);
-  check(site);
+  check(file, 1, site);
 }
 
 }  // namespace rt

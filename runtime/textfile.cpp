@@ -24,8 +24,8 @@ void copyName(char (&to)[80], std::string_view name) {
 void resetBuffer(TextFile& file) {
   file.pos = 0;
   file.end = 0;
-  file.ahead.pos = 0;
-  file.ahead.end = 0;
+  file.fast = 0;
+  file.window = file.buffer;
 }
 
 // Opens the host side; on failure the file stays closed with the code pending.
@@ -49,20 +49,25 @@ bool openHost(TextFile& file, OpenMode mode, int standardStream) {
 // the first one's buffer.
 struct InputCarry {
   std::uint32_t count = 0;
+  std::uint8_t before = 0;  // the character before them
   std::uint8_t data[TextFile::bufferSize];
 };
 InputCarry inputCarry;
 
 void keepUnreadInput(TextFile& file) {
   inputCarry.count = file.end - file.pos;
-  std::memcpy(inputCarry.data, file.buffer + file.pos, inputCarry.count);
+  inputCarry.before = file.pos > 0 ? file.window[file.pos - 1] : file.before;
+  std::memcpy(inputCarry.data, file.window + file.pos, inputCarry.count);
 }
 
 void takeUnreadInput(TextFile& file) {
+  if (inputCarry.count == 0) return;
   std::memcpy(file.buffer, inputCarry.data, inputCarry.count);
   file.pos = 0;
   file.end = inputCarry.count;
+  file.before = inputCarry.before;
   inputCarry.count = 0;
+  startWindow(file);
 }
 
 void startWriting(TextFile& file) {
@@ -86,6 +91,7 @@ namespace unchecked {
 void openRead(TextFile& file) {
   if (!openHost(file, OpenMode::readOnly, 0)) return;
   file.mode = FileMode::reading;
+  startReading(file);
   if (file.host.standard) takeUnreadInput(file);
 }
 
@@ -112,7 +118,10 @@ void close(TextFile& file) {
     return;
   }
   if (file.mode == FileMode::writing && file.pos > 0) handOverBuffer(file);
-  if (file.mode == FileMode::reading && file.host.standard) keepUnreadInput(file);
+  if (file.mode == FileMode::reading) {
+    settleLineEnds(file);
+    if (file.host.standard) keepUnreadInput(file);
+  }
   if (std::uint16_t code = dosClose(file.host); code != 0) setError(code);
   file.mode = FileMode::closed;
   file.passOn = false;
@@ -123,61 +132,91 @@ void erase(TextFile& file) {
   if (std::uint16_t code = dosErase(file.name); code != 0) setError(code);
 }
 
+bool atPhysicalEnd(TextFile& file) {
+  if (pendingError != 0) return true;
+  if (file.mode != FileMode::reading) {
+    setError(err::notOpenForReading);
+    return true;
+  }
+  return peekChar(file) < 0;
+}
+
 }  // namespace unchecked
+
+void failOn(const TextFile& file, int standardStream, Site site) {
+  RunErrorOn(pendingError, file.name, standardStream, site);
+}
+
+namespace {
+
+constexpr int input = 0;
+constexpr int output = 1;
+
+void check(const TextFile& file, int standardStream, Site site) {
+  if (pendingError != 0) failOn(file, standardStream, site);
+}
+
+}  // namespace
 
 void openRead(TextFile& file, Site site) {
   unchecked::openRead(file);
-  check(site);
+  check(file, input, site);
 }
 void create(TextFile& file, Site site) {
   unchecked::create(file);
-  check(site);
+  check(file, output, site);
 }
 void openAppend(TextFile& file, Site site) {
   unchecked::openAppend(file);
-  check(site);
+  check(file, output, site);
 }
 ShortString readString(TextFile& file, int maximum, Site site) {
   ShortString s = unchecked::readString(file, maximum);
-  check(site);
+  check(file, input, site);
   return s;
 }
 ShortString readLine(TextFile& file, int maximum, Site site) {
   ShortString s = unchecked::readLine(file, maximum);
-  check(site);
+  check(file, input, site);
   return s;
 }
 void readCharArray(TextFile& file, char* array, int maximum, Site site) {
   unchecked::readCharArray(file, array, maximum);
-  check(site);
+  check(file, input, site);
 }
 void writeString(TextFile& file, std::string_view text, int width, Site site) {
   unchecked::writeString(file, text, width);
-  check(site);
+  check(file, output, site);
 }
 void writeChar(TextFile& file, char c, int width, Site site) {
   unchecked::writeChar(file, c, width);
-  check(site);
+  check(file, output, site);
 }
 void writeInteger(TextFile& file, std::int32_t value, int width, Site site) {
   unchecked::writeInteger(file, value, width);
-  check(site);
+  check(file, output, site);
 }
 void writeFixed(TextFile& file, double value, int width, int decimals, Site site) {
   unchecked::writeFixed(file, value, width, decimals);
-  check(site);
+  check(file, output, site);
 }
 void writeLineEnd(TextFile& file, Site site) {
   unchecked::writeLineEnd(file);
-  check(site);
+  check(file, output, site);
 }
 void close(TextFile& file, Site site) {
+  int stream = file.mode == FileMode::reading ? input : output;
   unchecked::close(file);
-  check(site);
+  check(file, stream, site);
+}
+bool atPhysicalEnd(TextFile& file, Site site) {
+  bool end = unchecked::atPhysicalEnd(file);
+  check(file, input, site);
+  return end;
 }
 void erase(TextFile& file, Site site) {
   unchecked::erase(file);
-  check(site);
+  check(file, output, site);
 }
 
 }  // namespace rt

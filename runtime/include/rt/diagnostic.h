@@ -17,4 +17,10 @@ std::string_view programName();
 // write is ignored: a diagnostic never changes the run's outcome.
 void writeDiagnostic(std::initializer_list<std::string_view> parts);
 
+// With true, writeDiagnostic writes nothing: a dry run tells about every
+// problem on standard output itself, and fuzzers, which run the programs'
+// failing steps thousands of times a second, keep their own output clear.
+void muteDiagnostics(bool mute);
+bool diagnosticsMuted();
+
 }  // namespace rt

@@ -40,12 +40,10 @@ enum class OpenMode : std::uint8_t {
   createExclusive,  // create a new file; 80 when a name of any case exists
 };
 
-// Read-ahead block of a text file on disk: the text layer asks for 128
-// characters at a time, the host sees far larger transfers.
+// Read-ahead block of a text file on disk: the host is asked for 64 KB at
+// a time, and the text layer reads the characters where they lie.
 struct ReadAhead {
   static constexpr std::uint32_t size = 64 * 1024;
-  std::uint32_t pos = 0;
-  std::uint32_t end = 0;
   std::uint8_t data[size];
 };
 
@@ -57,9 +55,13 @@ std::uint16_t dosErase(const char* dosName);
 
 // The host path that a DOS name resolves to, as an open would use it: the
 // existing entry in its own spelling, or the name a create would make. On a
-// failure (the code is returned) path holds as much as was resolved. path
+// failure (the code is returned) path holds the entry on the way that
+// stopped the resolution (empty for an unmapped drive). path
 // has room for size bytes and is always zero-terminated.
 std::uint16_t dosHostPath(const char* dosName, char* path, std::size_t size);
+
+// Whether one of the process's standard streams (0, 1, 2) is a terminal.
+bool dosIsTerminal(int which);
 
 // Writes to the process's standard error, ignoring any failure.
 void dosWriteStandardError(const char* data, std::uint32_t count);
@@ -70,9 +72,12 @@ HostFile dosStandardStream(int which);
 // Reads up to count bytes; got = 0 is the physical end.
 std::uint16_t dosRead(HostFile& file, void* data, std::uint32_t count, std::uint32_t& got);
 
-// Reads through the read-ahead block for disk files, directly otherwise.
-std::uint16_t dosReadAhead(HostFile& file, ReadAhead& ahead, void* data, std::uint32_t count,
-                           std::uint32_t& got);
+// Whether reads of the file may go through a read-ahead block: a file on
+// disk, but not a standard stream, whose later opens must find the bytes
+// that this one did not ask for.
+inline bool dosMayReadAhead(const HostFile& file) {
+  return file.kind == HostKind::disk && !file.standard;
+}
 
 // Writes count bytes; written may come back smaller (a full disk).
 std::uint16_t dosWrite(HostFile& file, const void* data, std::uint32_t count,

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 #include "rt/doserror.h"
 #include "rt/shortstring.h"
@@ -44,7 +45,17 @@ void check(Site site = Site::current());
 // Hands on standardOutput, writes "Runtime error NNN at MMMM:LLLL." and ends
 // the program with the code as exit code. The location is the module number
 // of the calling source file and the line of the call (see reportLocation).
+// The cause in words goes to standard error, also when the report cannot be
+// written to standard output.
 [[noreturn]] void RunError(std::uint16_t code, Site site = Site::current());
+
+// RunError for a failure of an operation on a file: the report is the same,
+// and a line on standard error names the file (its DOS name as the program
+// used it, and the host path it resolves to) and the cause in words. An
+// empty name stands for a standard stream, standardStream 0 (input) or 1
+// (output). Every checked file operation ends this way.
+[[noreturn]] void RunErrorOn(std::uint16_t code, std::string_view dosName, int standardStream,
+                             Site site = Site::current());
 
 // Ends the program with the exit code and no report.
 [[noreturn]] void halt(int code);
@@ -60,8 +71,11 @@ struct Module {
 };
 
 // Starts the run-time services: pendingError 0, the standard streams open,
-// the command line taken, the user interrupt ending the program with 255.
-// programModules numbers the program's own source files in reports.
+// the command line taken, the user interrupt ending the program with 255,
+// the program's name for diagnostics taken from argv[0] until
+// setProgramName gives it, and the DOS_* settings checked (a bad value gets
+// a warning on standard error, and its default is used). programModules
+// numbers the program's own source files in reports.
 void startRuntime(int argc, char** argv, std::span<const Module> programModules = {});
 
 // The module number that the report shows for a source file (the runtime's
@@ -76,6 +90,12 @@ void reportLocation(Site site, char (&text)[10]);
 // (from a signal handler, so it may only do async-signal-safe work).
 void setExitHook(void (*hook)());
 void setInterruptHook(void (*hook)());
+
+// For a dry run: called first by RunError (with the error's code and site)
+// and by halt (with the exit code and no site), before anything is closed
+// or reported. The trap must not return (it throws); when it does, the
+// program ends as it would without it. nullptr removes it.
+void setEndTrap(void (*trap)(int code, const Site* site));
 
 // For tests and fuzzers: replaces the final process exit. The hook must not
 // return (it may throw or longjmp); when it does, the process exits anyway.

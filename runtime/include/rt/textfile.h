@@ -1,5 +1,8 @@
-// Text files: files of lines, read and written character by character
-// through a 128-character buffer, with the failure rules of rt/failure.h.
+// Text files: files of lines, read and written character by character,
+// with the failure rules of rt/failure.h. Writing goes through a
+// 128-character buffer, and so does reading from standard input, pipes and
+// devices; a file on disk is read where its text lies in the 64 KB
+// read-ahead block.
 //
 // Every operation here is checked: a failure ends the program through
 // RunError, with the caller's line in the report. The same operations in
@@ -7,9 +10,10 @@
 // existence probes (unchecked::openRead, unchecked::close, then ioResult).
 //
 // Reading: CR ends a line, one LF right after it belongs to the line end,
-// and character 26 is the logical end of the file. Writing: every line end
-// is CR LF. While a code is pending, reads yield their empty value and
-// writes do nothing; opens, close and erase still run.
+// and character 26 is the logical end of the file. An LF that follows no CR
+// is an ordinary character, unless DOS_LINE_ENDS=any makes it a line end as
+// well (see LineEndRule). Writing: every line end is CR LF. While a code is pending, reads yield
+// their empty value and writes do nothing; opens, close and erase still run.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +31,24 @@ enum class FileMode : std::uint8_t { closed, reading, writing };
 
 struct TextFile;
 
+// What reads do with an LF that follows no CR: DOS_LINE_ENDS=dos (the
+// default) keeps it an ordinary character, and the first one that a read
+// passes over gets a warning on standard error (once per file); "any" makes
+// it a line end too, for text written on the Linux side. Taken from the
+// environment when the first text is read; a bad value gets a warning and
+// the default.
+enum class LineEndRule : std::uint8_t { dos, any };
+LineEndRule lineEndRule();
+void setLineEndRule(LineEndRule rule);  // for tests: instead of the environment
+
+// The line ends that the reads of one file passed over since it was opened,
+// for a report of its style: CR LF, LF only (loneLf alone), or mixed (both).
+// A CR that no LF follows counts as neither.
+struct LineEndsSeen {
+  bool crLf = false;    // an LF right after a CR
+  bool loneLf = false;  // an LF after any other character, or first in the file
+};
+
 // Hands buffered text on; returns a DOS error number or 0. The default
 // writes to the host file; the console puts its own in standardOutput.
 using HandOver = std::uint16_t (*)(TextFile& file, const std::uint8_t* data, std::uint32_t count);
@@ -39,8 +61,22 @@ struct TextFile {
   bool passOn = false;  // a character device: hand on after every write
   HostFile host;
   HandOver handOver = nullptr;  // nullptr: the host file
-  std::uint32_t pos = 0;        // next character in buffer
+  std::uint32_t pos = 0;        // next character in buffer, or in window while reading
   std::uint32_t end = 0;        // end of the characters read in
+
+  // Reading: the characters read in are window[0, end), either buffer or
+  // ahead.data. The inline reads below work while pos < fast; fast stops
+  // at end and at nextLineFeed, an LF whose kind the file has not yet
+  // recorded in lineEnds, so that passing over it takes the out-of-line
+  // path, which records it.
+  const std::uint8_t* window = nullptr;
+  std::uint32_t fast = 0;
+  std::uint32_t nextLineFeed = 0;
+  std::uint8_t before = 0;  // the character before window[0], 0 at the start
+  bool ruleKnown = false;   // lfEndsLine taken from lineEndRule()
+  bool lfEndsLine = false;  // DOS_LINE_ENDS=any
+  LineEndsSeen lineEnds;    // since the open
+
   std::uint8_t buffer[bufferSize];
   ReadAhead ahead;
 };
@@ -65,6 +101,10 @@ inline char readChar(TextFile& file, Site site = Site::current());
 void readCharArray(TextFile& file, char* array, int maximum, Site site = Site::current());
 inline std::int32_t readInteger(TextFile& file, Site site = Site::current());
 inline bool atEnd(TextFile& file, Site site = Site::current());
+// True when not one character is left, not even a 26: where readChar would
+// return 26 without moving. Consumes nothing. While a code is pending it is
+// true; a file not open for reading gives 104, as atEnd does.
+bool atPhysicalEnd(TextFile& file, Site site = Site::current());
 
 void writeString(TextFile& file, std::string_view text, int width = 0, Site site = Site::current());
 void writeChar(TextFile& file, char c, int width = 0, Site site = Site::current());
@@ -87,6 +127,7 @@ inline char readChar(TextFile& file);
 void readCharArray(TextFile& file, char* array, int maximum);
 std::int32_t readInteger(TextFile& file);
 inline bool atEnd(TextFile& file);
+bool atPhysicalEnd(TextFile& file);
 void writeString(TextFile& file, std::string_view text, int width = 0);
 void writeChar(TextFile& file, char c, int width = 0);
 void writeInteger(TextFile& file, std::int32_t value, int width = 0);
@@ -96,51 +137,56 @@ void close(TextFile& file);
 void erase(TextFile& file);
 }  // namespace unchecked
 
+// Ends the program through RunErrorOn with the pending code, naming the
+// file; an empty name stands for standardStream (0 input, 1 output).
+[[noreturn]] void failOn(const TextFile& file, int standardStream, Site site);
+
 // The out-of-line halves of the inline reads below: a refill, the end, a
 // pending code or a file not open for reading.
 char readCharSlow(TextFile& file);
 bool atEndSlow(TextFile& file);
 
-// The per-character fast paths: one test, then the buffer.
+// The per-character fast paths: one test, then the window. fast is 0
+// unless the file is open for reading.
 inline bool canReadBuffered(const TextFile& file) {
-  return pendingError == 0 && file.mode == FileMode::reading && file.pos < file.end;
+  return pendingError == 0 && file.pos < file.fast;
 }
 
 inline char unchecked::readChar(TextFile& file) {
-  if (canReadBuffered(file)) return static_cast<char>(file.buffer[file.pos++]);
+  if (canReadBuffered(file)) return static_cast<char>(file.window[file.pos++]);
   return readCharSlow(file);
 }
 
 inline bool unchecked::atEnd(TextFile& file) {
-  if (canReadBuffered(file)) return file.buffer[file.pos] == endOfText;
+  if (canReadBuffered(file)) return file.window[file.pos] == endOfText;
   return atEndSlow(file);
 }
 
 inline char readChar(TextFile& file, Site site) {
   char c = unchecked::readChar(file);
-  if (pendingError != 0) RunError(pendingError, site);
+  if (pendingError != 0) failOn(file, 0, site);
   return c;
 }
 
 inline bool atEnd(TextFile& file, Site site) {
   bool end = unchecked::atEnd(file);
-  if (pendingError != 0) RunError(pendingError, site);
+  if (pendingError != 0) failOn(file, 0, site);
   return end;
 }
 
 inline void skipLine(TextFile& file, Site site) {
   unchecked::skipLine(file);
-  if (pendingError != 0) RunError(pendingError, site);
+  if (pendingError != 0) failOn(file, 0, site);
 }
 
 inline void skipChars(TextFile& file, int count, Site site) {
   unchecked::skipChars(file, count);
-  if (pendingError != 0) RunError(pendingError, site);
+  if (pendingError != 0) failOn(file, 0, site);
 }
 
 inline std::int32_t readInteger(TextFile& file, Site site) {
   std::int32_t value = unchecked::readInteger(file);
-  if (pendingError != 0) RunError(pendingError, site);
+  if (pendingError != 0) failOn(file, 0, site);
   return value;
 }
 
