@@ -29,6 +29,7 @@ char commandLine[128];
 std::size_t commandLength = 0;
 
 extern "C" void onInterrupt(int) {
+  dosSettleStagesAtInterrupt();
   if (interruptHook != nullptr) interruptHook();
   std::_Exit(255);
 }
@@ -81,6 +82,9 @@ std::string_view baseName(const char* path) {
 }
 
 [[noreturn]] void finish(int code, const char* report, std::size_t reportLength) {
+  // A file still staged is put in place or removed: no run that ends leaves
+  // a temporary file behind.
+  dosSettleStages();
   unchecked::close(standardInput);
   unchecked::close(standardOutput);
   if (exitHook != nullptr) exitHook();

@@ -97,6 +97,57 @@ void dosWriteStandardError(const char* data, std::uint32_t count);
                                              bool (*visit)(void* context, const char* name),
                                              void* context);
 
+// Staged files: a file written under a temporary name in the directory of
+// its DOS name and put in place whole by one atomic step, so that no other
+// program ever sees it half-written, and a run that is killed leaves the
+// old file (or no file) rather than a torn one.
+//
+// While a stage is open, dosOpen and dosErase of its DOS name (the text as
+// given) reach the temporary file. Temporary names are
+// "<tag>-<16 hexadecimal digits>.tmp" in the directory of the final entry;
+// a run holds its temporary (a lock on POSIX, an open handle on Windows) for
+// as long as the stage is open. Opening a stage removes, in that directory,
+// the leftovers with the same tag that no run holds: those of runs that were
+// killed. Nothing else is ever removed.
+enum class StageMode : std::uint8_t {
+  // Put in place of the entry by one rename (or made, when there is none).
+  // An existing entry keeps its host spelling, its mode bits and owner, and
+  // a symbolic link keeps pointing where it did: its target is replaced.
+  // The DOS name fails as a create would: 5 for a read-only entry or a
+  // directory, 3 for a missing directory on the way.
+  replace,
+  // Flushed to disk with its directory, then linked under a name that no
+  // entry has in any case, never in place of one; the directory is flushed
+  // again, so that the entry survives a power loss.
+  exclusive,
+};
+
+// The next DOS name to try when an exclusive stage's name is taken (written
+// to name, zero-terminated); false and a code when there is none.
+using NextStageName = bool (*)(void* context, char (&name)[80], std::uint16_t& code);
+
+// Opens a stage for dosName: the temporary file exists, empty, when it
+// returns 0; stage identifies it. next and context: exclusive stages only.
+std::uint16_t dosOpenStage(const char* dosName, StageMode mode, const char* tag, int& stage,
+                           NextStageName next = nullptr, void* context = nullptr);
+
+// From now on the stage is published, not discarded, when the program ends
+// before dosPublishStage (a run-time error, a halt or the user interrupt).
+void dosKeepStage(int stage);
+
+// Puts the temporary file in place (its files must be closed) and closes the
+// stage. On a failure the temporary is removed and the code returned.
+std::uint16_t dosPublishStage(int stage);
+
+// Removes the temporary file and closes the stage.
+void dosDiscardStage(int stage);
+
+// Closes every open stage as the program ends: the kept ones are published,
+// the others discarded. The second form runs in a signal handler: it only
+// renames, links and removes, and tries no other name.
+void dosSettleStages();
+void dosSettleStagesAtInterrupt();
+
 // Maps a host error number (errno, or GetLastError on Windows) onto DOS's.
 [[nodiscard]] std::uint16_t dosErrorFromHost(int hostError);
 
