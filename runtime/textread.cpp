@@ -50,9 +50,12 @@ const std::uint8_t* findLineStop(const std::uint8_t* p, const std::uint8_t* e,
   while (e - p >= 8) {
     std::uint64_t w;
     std::memcpy(&w, p, 8);
+    // The first byte in memory goes to the low end of the word, as on a
+    // little-endian host: a borrow can flag a byte above a true match but
+    // never below it, so the lowest flagged byte is the first match.
+    if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
     std::uint64_t a = w ^ (ones * cr);
     std::uint64_t b = w ^ (ones * eof);
-    // The lowest flagged byte is the first match (little-endian hosts).
     std::uint64_t hit = ((a - ones) & ~a & highs) | ((b - ones) & ~b & highs);
     if (hit != 0) return p + std::countr_zero(hit) / 8;
     p += 8;

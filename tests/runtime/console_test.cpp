@@ -256,6 +256,10 @@ PtyResult runOnPty(const std::string& scene, const PtyOptions& options = {}) {
   }
   tcsetattr(slave, TCSANOW, &mode);
 
+  std::vector<std::string> command = bbstest::commandLine(CONSOLE_CHILD_EXE, {scene});
+  std::vector<char*> argv;
+  for (std::string& word : command) argv.push_back(word.data());
+  argv.push_back(nullptr);
   pid_t pid = fork();
   if (pid == 0) {
     setsid();
@@ -266,7 +270,7 @@ PtyResult runOnPty(const std::string& scene, const PtyOptions& options = {}) {
     setenv("TERM", "xterm", 1);
     unsetenv("NO_COLOR");
     for (const std::string& e : options.environment) putenv(const_cast<char*>(e.c_str()));
-    execl(CONSOLE_CHILD_EXE, CONSOLE_CHILD_EXE, scene.c_str(), static_cast<char*>(nullptr));
+    execv(argv[0], argv.data());
     _exit(127);
   }
   // The slave stays open here too, so the terminal never hangs up on us

@@ -58,6 +58,16 @@ void unsetEnvironment(const std::string& name);
 // far longer than on Windows itself.
 bool underWine();
 
+// True when the tests run under an emulator (a cross build's tests under
+// qemu-user), which starts every program built for the target.
+bool underEmulator();
+
+// The command line that starts a program: the program and its arguments, or,
+// for a program built for the target while the tests run under an emulator,
+// the emulator's command first. The first entry is the file to execute.
+std::vector<std::string> commandLine(const std::string& program,
+                                     const std::vector<std::string>& arguments);
+
 RunResult runProgram(const std::string& program, const std::vector<std::string>& arguments,
                      const RunOptions& options = {});
 
