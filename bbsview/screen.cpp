@@ -1,13 +1,10 @@
 #include "screen.h"
 
-#include "cp437.h"
+#include "cp437/cp437.h"
 
 namespace bbsview {
 
 namespace {
-
-// The PC numbers its colours blue-green-red, ANSI red-green-blue.
-constexpr int ansiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 // The VGA palette, for the HTML page.
 constexpr std::string_view vgaColour[16] = {
@@ -90,9 +87,9 @@ void putAnsiColours(Screen& screen, int attribute) {
   int foreground = attribute & 0x0F;
   int background = attribute >> 4;
   put(screen, "\x1b[0;");
-  putNumber(screen, (foreground < 8 ? 30 : 90) + ansiColour[foreground & 7]);
+  putNumber(screen, (foreground < 8 ? 30 : 90) + cp437::ansiColour(foreground));
   put(screen, ";");
-  putNumber(screen, (background < 8 ? 40 : 100) + ansiColour[background & 7]);
+  putNumber(screen, (background < 8 ? 40 : 100) + cp437::ansiColour(background));
   put(screen, "m");
 }
 
@@ -125,7 +122,7 @@ void putVisible(Screen& screen, char32_t character) {
   if (screen.column == screenColumns) newLine(screen);
   showAttribute(screen);
   char bytes[4];
-  int length = encodeUtf8(character, bytes);
+  int length = cp437::encodeUtf8(character, bytes);
   if (screen.output == Output::html) {
     putEscaped(screen, {bytes, static_cast<std::size_t>(length)});
   } else {
@@ -153,7 +150,7 @@ void setAttribute(Screen& screen, std::uint8_t attribute) {
 }
 
 void putCharacter(Screen& screen, std::uint8_t byte) {
-  putVisible(screen, cp437Character(byte));
+  putVisible(screen, cp437::character(byte));
 }
 
 void putTab(Screen& screen) {

@@ -18,10 +18,9 @@ trap 'rm -rf "$work"' EXIT
 if [ $# -ge 1 ]; then
   display=$1
 else
-  cp -R "$root/examples/bbs/." "$work/"
-  python3 "$root/examples/make-sample-bbs.py" "$work"
-  (cd "$work/BBS" && DOS_DRIVE_C=$work "$build/quorvel/quorvel" 'C:\BBS\QUORVEL.CTL' >/dev/null)
-  display=$work/BBS/DISPLAY/DIRSALL.BBS
+  python3 "$root/examples/make-sample-bbs.py" "$work/C"
+  (cd "$work/C/BBS" && DOS_DRIVE_C=$work/C "$build/quorvel/quorvel" 'C:\BBS\QUORVEL.CTL' >/dev/null)
+  display=$work/C/BBS/DISPLAY/DIRSALL.BBS
 fi
 
 "$build/bbsview/bbsview" --html "$display" >"$work/page.html"

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "textfile.h"
+#include "rt/textfile.h"
 
 namespace {
 

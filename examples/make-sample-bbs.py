@@ -1,18 +1,24 @@
 #!/usr/bin/env python3
-"""Writes the binary files of the sample BBS into a copy of examples/bbs.
+"""Lays out the sample BBS in a new directory, as drive C:.
 
   make-sample-bbs.py ROOT
 
-ROOT is a copy of examples/bbs, laid out for DOS_DRIVE_C=ROOT: the BBS
-lives in C:\\BBS\\. This adds BBS\\SYSDAT2.DAT, the MWORK files (MCONF.DAT,
-FAREA.DAT, USERS.SUP) and the empty BBS\\DISPLAY directory. The text files
-(the control file, the drop file VARNIK.SYS and the file lists) are kept in
-examples/bbs as they are.
+ROOT must be empty or not there yet; with DOS_DRIVE_C=ROOT the BBS lives in
+C:\\BBS\\ and the fax software in C:\\FAX\\. This copies the text files kept
+in examples/bbs (the control file, the drop file VARNIK.SYS and the file
+lists), writes the binary ones (BBS\\SYSDAT2.DAT and the MWORK files
+MCONF.DAT, FAREA.DAT, USERS.SUP), makes the empty BBS\\DISPLAY and
+BBS\\NETMAIL directories, and puts pellucid's configuration and the fax log
+from examples/pellucid into FAX. Every script that runs the programs on the
+sample starts from this.
 """
 
 import os
+import shutil
 import struct
 import sys
+
+EXAMPLES = os.path.dirname(os.path.abspath(__file__))
 
 SYSTEM_RECORD_SIZE = 81
 CONFERENCE_RECORD_SIZE = 256
@@ -85,10 +91,17 @@ def user_record(user):
 def main():
     if len(sys.argv) != 2:
         sys.exit("usage: make-sample-bbs.py ROOT")
-    bbs = os.path.join(sys.argv[1], "BBS")
+    root = sys.argv[1]
+    if os.path.exists(root) and (not os.path.isdir(root) or os.listdir(root)):
+        sys.exit("make-sample-bbs.py: %s is not an empty directory" % root)
+    shutil.copytree(os.path.join(EXAMPLES, "bbs"), root, dirs_exist_ok=True)
+    bbs = os.path.join(root, "BBS")
     mwork = os.path.join(bbs, "MWORK")
-    os.makedirs(mwork, exist_ok=True)
-    os.makedirs(os.path.join(bbs, "DISPLAY"), exist_ok=True)
+    fax = os.path.join(root, "FAX")
+    for directory in (mwork, os.path.join(bbs, "DISPLAY"), os.path.join(bbs, "NETMAIL"), fax):
+        os.makedirs(directory, exist_ok=True)
+    for name in ("PELLUCID.CFG", "FAX.LOG"):
+        shutil.copyfile(os.path.join(EXAMPLES, "pellucid", name), os.path.join(fax, name))
     files = {
         os.path.join(bbs, "SYSDAT2.DAT"): system_file(),
         os.path.join(mwork, "MCONF.DAT"): conference_file(),

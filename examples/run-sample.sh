@@ -9,11 +9,10 @@ bash scripts/setup.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBBS_WERROR=ON >/dev/null
 cmake --build build
 
-# A fresh copy each run: build/sample-bbs is C:, the BBS lives in C:\BBS\.
+# A fresh copy each run: build/sample-bbs is C:, the BBS lives in C:\BBS\,
+# the fax software in C:\FAX\.
 scratch=$root/build/sample-bbs
 rm -rf "$scratch"
-mkdir -p "$scratch"
-cp -R examples/bbs/. "$scratch/"
 python3 examples/make-sample-bbs.py "$scratch"
 export DOS_DRIVE_C=$scratch
 
@@ -41,8 +40,6 @@ show_display "$scratch/BBS/DISPLAY/DIRSALL.BBS"
 # The fax software logs the fax in C:\FAX\FAX.LOG and starts pellucid with
 # its configuration; the notice goes into the netmail directory
 # C:\BBS\NETMAIL, fresh and empty in the scratch copy.
-mkdir -p "$scratch/FAX" "$scratch/BBS/NETMAIL"
-cp examples/pellucid/PELLUCID.CFG examples/pellucid/FAX.LOG "$scratch/FAX/"
 
 echo
 echo "== C:\\FAX\\PELLUCID.CFG"

@@ -23,17 +23,13 @@
 #include "dropfile.h"
 #include "harness.h"
 #include "homedirectory.h"
-#include "runstate.h"
+#include "rt/shortstring.h"
+#include "rt/textfile.h"
 #include "textmodel.h"
-
-namespace quorvel {
-RunState runState;
-}
 
 namespace {
 
 using fuzz::expectEqual;
-using quorvel::runState;
 
 // A list of two files, 2100 bytes.
 constexpr std::string_view fixedList =
@@ -163,8 +159,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   checkHomeDirectory(system);
 
-  runState.dropDirectory = rt::shortString(fuzz::scratch());
-  runState.homeDirectory = rt::shortString(fuzz::scratch());
+  rt::ShortString dropDirectory = rt::shortString(fuzz::scratch());
+  rt::ShortString homeDirectory = rt::shortString(fuzz::scratch());
   fuzz::writeScratch("VARNIK.SYS", drop);
   fuzz::writeScratch("MWORK/MCONF.DAT", "");
   fuzz::resizeScratch("MWORK/MCONF.DAT",
@@ -179,12 +175,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   int conferences = 0, areaCount = 0;
   std::int16_t gotCount = 0;
   if (!step("countConferences", countOutcome(conferenceRecords, conferences),
-            [&] { gotCount = quorvel::countConferences(runState.homeDirectory); })) {
+            [&] { gotCount = quorvel::countConferences(homeDirectory); })) {
     return 0;
   }
   expectEqual("conferences", conferences, gotCount);
   if (!step("countFileAreas", countOutcome(areaRecords, areaCount),
-            [&] { gotCount = quorvel::countFileAreas(runState.homeDirectory); })) {
+            [&] { gotCount = quorvel::countFileAreas(homeDirectory); })) {
     return 0;
   }
   expectEqual("file areas", areaCount, gotCount);
@@ -213,7 +209,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   quorvel::AccessFlags accessFlags;
   if (!step("readAreaFlags", exit, [&] {
-        accessFlags = quorvel::readAreaFlags(static_cast<std::int16_t>(conferences),
+        accessFlags = quorvel::readAreaFlags(dropDirectory, homeDirectory,
+                                             static_cast<std::int16_t>(conferences),
                                              static_cast<std::int16_t>(areaCount));
       })) {
     return 0;
@@ -227,7 +224,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::int32_t level = 0;
   std::int16_t gotLevel = 0;
   if (!step("readSecurityLevel", dropNumber(dropModel, -32768, level),
-            [&] { gotLevel = quorvel::readSecurityLevel(runState.dropDirectory); })) {
+            [&] { gotLevel = quorvel::readSecurityLevel(dropDirectory); })) {
     return 0;
   }
   expectEqual("security level", level, gotLevel);
@@ -249,10 +246,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     mb += areaMb;
   }
   expected += fuzz::displayFooter(files, mb);
+  rt::TextFile displayFile;
   if (!step("writeAreaReport", 0, [&] {
-        rt::assign(runState.displayFile, fuzz::scratch() + "DISPLAY/DIRSALL.BBS");
-        rt::create(runState.displayFile);
-        quorvel::writeAreaReport(accessFlags, gotLevel);
+        rt::assign(displayFile, fuzz::scratch() + "DISPLAY/DIRSALL.BBS");
+        rt::create(displayFile);
+        quorvel::writeAreaReport(homeDirectory, accessFlags, gotLevel, displayFile);
       })) {
     return 0;
   }

@@ -1,46 +1,34 @@
-// The pieces of quorvel's display file as its layout gives them, for the
-// targets that compare whole display files.
+// The display file's pieces for the targets that compare whole display
+// files: the layout from the tests' description, with the counts and
+// megabytes given as numbers.
 #pragma once
 
 #include <string>
 
-#include "textfile.h"
+#include "displaylayout.h"
+#include "rt/textfile.h"
 
 namespace fuzz {
 
-inline std::string blanks(std::size_t n) {
-  return std::string(n, ' ');
-}
-inline std::string rules(std::size_t n) {
-  return std::string(n, '\xCD');
-}
+using displaylayout::blanks;
 
-inline std::string rightAligned(const std::string& text, std::size_t width) {
-  return text.size() < width ? blanks(width - text.size()) + text : text;
-}
+inline const std::string& displayHeader = displaylayout::header;
 
-inline const std::string displayHeader =
-    "@X0E" + blanks(9) + "AREA" + blanks(17) + "DESCRIPTION" + blanks(17) + "FILES" + blanks(4) +
-    "MEG" + blanks(2) + "\r\n" + "@X07" + blanks(9) + rules(4) + blanks(2) + rules(41) + blanks(2) +
-    rules(5) + blanks(2) + rules(7) + "\r\n";
-
-// Megabytes with one decimal, right-aligned in 5.
+// Megabytes as the report writes them: one decimal.
 inline std::string megabytes(double value) {
   char text[400];
   int n = rt::formatFixed(value, 1, text);
-  return rightAligned({text, static_cast<std::size_t>(n)}, 5);
+  return displaylayout::rightAligned({text, static_cast<std::size_t>(n)},
+                                     displaylayout::megabytesWidth);
 }
 
 // description: the 40 characters as shown.
 inline std::string displayRow(long number, const std::string& description, long files, double mb) {
-  return "@X0F" + rightAligned(std::to_string(number), 12) + "   @X0B" + description + "   @X0D" +
-         rightAligned(std::to_string(files), 4) + "    " + megabytes(mb) + "\r\n";
+  return displaylayout::row(number, description, displaylayout::filesText(files), megabytes(mb));
 }
 
 inline std::string displayFooter(long files, double mb) {
-  return "@X07" + blanks(58) + "@X07" + rules(5) + blanks(2) + rules(7) + "\r\n" + "@X07" +
-         blanks(49) + "TOTALS:" + blanks(2) + "@X05" + rightAligned(std::to_string(files), 4) +
-         "    " + megabytes(mb) + "@X0F@X0F";
+  return displaylayout::footer(displaylayout::filesText(files), megabytes(mb));
 }
 
 }  // namespace fuzz

@@ -8,18 +8,12 @@
 #include "areareport.h"
 #include "display.h"
 #include "harness.h"
-#include "runstate.h"
-#include "textfile.h"
+#include "rt/textfile.h"
 #include "textmodel.h"
-
-namespace quorvel {
-RunState runState;
-}
 
 namespace {
 
 using fuzz::expectEqual;
-using quorvel::runState;
 
 std::string areaRecord() {
   std::string record(1280, '\0');
@@ -69,13 +63,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::writeScratch("L", list);
   Count expected = model(list);
 
-  runState.homeDirectory = rt::shortString(fuzz::scratch());
+  rt::TextFile displayFile;
   int leaked = 0;
   fuzz::Outcome outcome = fuzz::guarded(
-      [] {
-        rt::assign(runState.displayFile, fuzz::scratch() + "DISPLAY/DIRSALL.BBS");
-        rt::create(runState.displayFile);
-        quorvel::writeAreaReport(quorvel::AccessFlags{}, 0);
+      [&] {
+        rt::assign(displayFile, fuzz::scratch() + "DISPLAY/DIRSALL.BBS");
+        rt::create(displayFile);
+        quorvel::writeAreaReport(rt::shortString(fuzz::scratch()), quorvel::AccessFlags{}, 0,
+                                 displayFile);
       },
       &leaked);
   expectEqual("the report is written", expected.exitCode == 0, outcome.returned);

@@ -6,8 +6,8 @@
 
 #include <filesystem>
 
-#include "failure.h"
-#include "textfile.h"
+#include "rt/failure.h"
+#include "rt/textfile.h"
 
 namespace fuzz {
 
@@ -43,7 +43,7 @@ std::string path(const char* name) {
 
 }  // namespace
 
-void startHarness(const char* argumentFile) {
+void startHarness() {
   const char* base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
   std::string templ = std::string(base) + "/fz-XXXXXX";
   if (mkdtemp(templ.data()) == nullptr) {
@@ -57,9 +57,8 @@ void startHarness(const char* argumentFile) {
   dup2(null, 1);
   close(null);
   std::string program = "fuzz";
-  std::string argument = argumentFile != nullptr ? path(argumentFile) : "";
-  char* argv[] = {program.data(), argument.data(), nullptr};
-  rt::startRuntime(argumentFile != nullptr ? 2 : 1, argv);
+  char* argv[] = {program.data(), nullptr};
+  rt::startRuntime(1, argv);
   rt::setTerminateHook(backToFuzzer);
 }
 

@@ -13,10 +13,9 @@
 namespace fuzz {
 
 // Makes a scratch directory, sends standard output (run-time error reports)
-// to /dev/null and starts the run-time services; the one command-line
-// argument, when given, is that file of the scratch directory. Run once,
-// from LLVMFuzzerInitialize.
-void startHarness(const char* argumentFile = nullptr);
+// to /dev/null and starts the run-time services. Run once, from
+// LLVMFuzzerInitialize.
+void startHarness();
 
 // The scratch directory, with a trailing "/"; short, so DOS names built on
 // it stay far below 79 characters.

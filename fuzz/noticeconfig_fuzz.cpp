@@ -72,7 +72,7 @@ Expected model(std::string_view bytes) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz::startHarness(configName);
+  fuzz::startHarness();
   return 0;
 }
 
@@ -83,7 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   pellucid::NoticeConfig got{};
   int leaked = 0;
-  fuzz::Outcome outcome = fuzz::guarded([&] { got = pellucid::readNoticeConfig(); }, &leaked);
+  std::string name = fuzz::scratch() + configName;
+  fuzz::Outcome outcome = fuzz::guarded([&] { got = pellucid::readNoticeConfig(name); }, &leaked);
   expectEqual("the reader returns", expected.exitCode == 0, outcome.returned);
   if (!outcome.returned) {
     expectEqual("exit code", expected.exitCode, outcome.exitCode);

@@ -12,9 +12,9 @@
 #include <cstring>
 #include <memory>
 
-#include "failure.h"
 #include "harness.h"
-#include "textfile.h"
+#include "rt/failure.h"
+#include "rt/textfile.h"
 #include "textmodel.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "noticeconfig.h"
-#include "recordfile.h"
-#include "textfile.h"
+#include "rt/recordfile.h"
+#include "rt/textfile.h"
 
 namespace pellucid {
 

@@ -6,8 +6,9 @@
 #include "faxnotice.h"
 #include "messagenumber.h"
 #include "noticeconfig.h"
-#include "recordfile.h"
-#include "textfile.h"
+#include "rt/failure.h"
+#include "rt/recordfile.h"
+#include "rt/textfile.h"
 #include "usage.h"
 
 int main(int argc, char** argv) {
@@ -15,7 +16,7 @@ int main(int argc, char** argv) {
   rt::startRuntime(argc, argv);
   answerInfoRequest();
 
-  NoticeConfig config = readNoticeConfig();
+  NoticeConfig config = readNoticeConfig(rt::programArgument(1).view());
   // The log is opened before any message file is touched: a missing log
   // leaves the netmail directory as it was.
   rt::TextFile log;

@@ -1,8 +1,8 @@
 #include "messagenumber.h"
 
-#include "dosfile.h"
-#include "failure.h"
 #include "messageheader.h"
+#include "rt/dosfile.h"
+#include "rt/failure.h"
 
 namespace pellucid {
 

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "recordfile.h"
-#include "shortstring.h"
+#include "rt/recordfile.h"
+#include "rt/shortstring.h"
 
 namespace pellucid {
 

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "failure.h"
-#include "textfile.h"
+#include "rt/failure.h"
+#include "rt/textfile.h"
 
 namespace pellucid {
 
@@ -70,10 +70,10 @@ std::uint16_t readNode(rt::TextFile& file) {
 
 }  // namespace
 
-NoticeConfig readNoticeConfig() {
+NoticeConfig readNoticeConfig(std::string_view name) {
   NoticeConfig config{};
   rt::TextFile file;
-  rt::assign(file, rt::programArgument(1).view());
+  rt::assign(file, name);
   rt::openRead(file);
   config.logPath = rt::readLine(file, 255);
   config.netmailDir = rt::readLine(file, 255);

@@ -3,8 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
-#include "shortstring.h"
+#include "rt/shortstring.h"
 
 namespace pellucid {
 
@@ -20,9 +21,9 @@ struct NoticeConfig {
   std::uint16_t attribute;  // low 16 bits of the number after the node
 };
 
-// Reads the configuration file named by the first argument (standard input
-// when there is none). Every failure ends the run with the run-time error
-// report; an address that is missing its ":" or "/" ends it with 106.
-NoticeConfig readNoticeConfig();
+// Reads the configuration file name (standard input when empty). Every
+// failure ends the run with the run-time error report; an address that is
+// missing its ":" or "/" ends it with 106.
+NoticeConfig readNoticeConfig(std::string_view name);
 
 }  // namespace pellucid

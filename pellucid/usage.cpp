@@ -2,10 +2,10 @@
 
 #include <string_view>
 
-#include "diagnostic.h"
-#include "failure.h"
-#include "inforequest.h"
-#include "textfile.h"
+#include "rt/diagnostic.h"
+#include "rt/failure.h"
+#include "rt/inforequest.h"
+#include "rt/textfile.h"
 
 namespace pellucid {
 

@@ -3,9 +3,8 @@
 #include <cstdint>
 
 #include "dropfile.h"
-#include "failure.h"
-#include "recordfile.h"
-#include "runstate.h"
+#include "rt/failure.h"
+#include "rt/recordfile.h"
 
 namespace quorvel {
 
@@ -50,13 +49,14 @@ std::int16_t countFileAreas(rt::ShortString homeDirectory) {
                       maxAreas);
 }
 
-AccessFlags readAreaFlags(std::int16_t conferenceCount, std::int16_t areaCount) {
+AccessFlags readAreaFlags(rt::ShortString dropDirectory, rt::ShortString homeDirectory,
+                          std::int16_t conferenceCount, std::int16_t areaCount) {
   // Both counts are at most 999, so a user record has at most 11,988 bytes.
   std::int16_t userRecordSize = static_cast<std::int16_t>(10 * conferenceCount + 2 * areaCount);
-  std::int16_t userIndex = readUserIndex(runState.dropDirectory);
+  std::int16_t userIndex = readUserIndex(dropDirectory);
 
   rt::RecordFile users;
-  rt::assign(users, rt::concat(runState.homeDirectory.view(), "MWORK\\USERS.SUP").view());
+  rt::assign(users, rt::concat(homeDirectory.view(), "MWORK\\USERS.SUP").view());
   rt::openRecords(users, 2);
   rt::seekRecord(users, std::int32_t{userRecordSize / 2} * userIndex);
   // The conference groups are read, not skipped: a record cut short among

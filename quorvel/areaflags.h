@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "shortstring.h"
+#include "rt/shortstring.h"
 
 namespace quorvel {
 
@@ -28,8 +28,10 @@ std::int16_t countConferences(rt::ShortString homeDirectory);
 // Counts the records of MWORK\FAREA.DAT; more than 999 stop the run (201).
 std::int16_t countFileAreas(rt::ShortString homeDirectory);
 
-// Reads the caller's area flags from MWORK\USERS.SUP, at the place that the
-// user number in the drop file gives.
-AccessFlags readAreaFlags(std::int16_t conferenceCount, std::int16_t areaCount);
+// Reads the caller's area flags from MWORK\USERS.SUP under homeDirectory, at
+// the place that the user number in the drop file (VARNIK.SYS in
+// dropDirectory) gives; a user record holds the counted conferences and areas.
+AccessFlags readAreaFlags(rt::ShortString dropDirectory, rt::ShortString homeDirectory,
+                          std::int16_t conferenceCount, std::int16_t areaCount);
 
 }  // namespace quorvel

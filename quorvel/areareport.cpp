@@ -4,10 +4,9 @@
 #include <limits>
 #include <string_view>
 
-#include "failure.h"
-#include "recordfile.h"
-#include "runstate.h"
-#include "textfile.h"
+#include "rt/failure.h"
+#include "rt/recordfile.h"
+#include "rt/textfile.h"
 
 namespace quorvel {
 
@@ -156,11 +155,11 @@ void writeAreaRow(rt::TextFile& display, std::int32_t areaNumber, const FileArea
 
 }  // namespace
 
-void writeAreaReport(AccessFlags accessFlags, std::int16_t securityLevel) {
-  rt::TextFile& display = runState.displayFile;
+void writeAreaReport(rt::ShortString homeDirectory, const AccessFlags& accessFlags,
+                     std::int16_t securityLevel, rt::TextFile& display) {
   Totals totals;
   rt::RecordFile areas;
-  rt::assign(areas, rt::concat(runState.homeDirectory.view(), "mwork\\farea.dat").view());
+  rt::assign(areas, rt::concat(homeDirectory.view(), "mwork\\farea.dat").view());
   rt::openRecords(areas, FileAreaRecord::size);
 
   rt::writeString(display, headerLine1);

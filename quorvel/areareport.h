@@ -4,11 +4,15 @@
 #include <cstdint>
 
 #include "areaflags.h"
+#include "rt/shortstring.h"
+#include "rt/textfile.h"
 
 namespace quorvel {
 
-// Writes the header, one row for each area the caller sees and the totals to
-// runState.displayFile, then closes it.
-void writeAreaReport(AccessFlags accessFlags, std::int16_t securityLevel);
+// Writes the header, one row for each area of MWORK\FAREA.DAT under
+// homeDirectory that the caller sees, and the totals to display (open for
+// writing), then closes it.
+void writeAreaReport(rt::ShortString homeDirectory, const AccessFlags& accessFlags,
+                     std::int16_t securityLevel, rt::TextFile& display);
 
 }  // namespace quorvel

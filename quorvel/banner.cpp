@@ -2,11 +2,11 @@
 
 #include <string_view>
 
-#include "console.h"
-#include "diagnostic.h"
-#include "failure.h"
-#include "inforequest.h"
-#include "textfile.h"
+#include "rt/console.h"
+#include "rt/diagnostic.h"
+#include "rt/failure.h"
+#include "rt/inforequest.h"
+#include "rt/textfile.h"
 
 namespace quorvel {
 

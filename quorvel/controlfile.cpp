@@ -1,17 +1,14 @@
 #include "controlfile.h"
 
-#include "failure.h"
-#include "runstate.h"
-#include "textfile.h"
-
 namespace quorvel {
 
-void openControlFile() {
-  rt::assign(runState.controlFile, rt::programArgument(1).view());
-  rt::openRead(runState.controlFile);
-  runState.dropDirectory = rt::readLine(runState.controlFile, 255);
-  runState.controlLine2 = rt::readLine(runState.controlFile, 255);
-  runState.controlLine3 = rt::readLine(runState.controlFile, 255);
+rt::ShortString openControlFile(std::string_view name, rt::TextFile& file) {
+  rt::assign(file, name);
+  rt::openRead(file);
+  rt::ShortString dropDirectory = rt::readLine(file, 255);
+  rt::skipLine(file);
+  rt::skipLine(file);
+  return dropDirectory;
 }
 
 }  // namespace quorvel

@@ -1,10 +1,17 @@
 // The control file named on the command line (standard input without one).
 #pragma once
 
+#include <string_view>
+
+#include "rt/shortstring.h"
+#include "rt/textfile.h"
+
 namespace quorvel {
 
-// Opens the control file into runState.controlFile and reads lines 1 to 3;
-// the file stays open at the start of line 4.
-void openControlFile();
+// Opens the control file name (standard input when empty) into file and
+// reads lines 1 to 3; returns line 1, the directory of VARNIK.SYS and
+// SYSDAT2.DAT. Lines 2 and 3 are not used. The file stays open at the start
+// of line 4.
+rt::ShortString openControlFile(std::string_view name, rt::TextFile& file);
 
 }  // namespace quorvel

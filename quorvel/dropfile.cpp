@@ -1,6 +1,6 @@
 #include "dropfile.h"
 
-#include "failure.h"
+#include "rt/failure.h"
 
 namespace quorvel {
 

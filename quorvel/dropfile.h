@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "shortstring.h"
-#include "textfile.h"
+#include "rt/shortstring.h"
+#include "rt/textfile.h"
 
 namespace quorvel {
 

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-#include "recordfile.h"
-#include "textfile.h"
+#include "rt/recordfile.h"
+#include "rt/textfile.h"
 
 namespace quorvel {
 

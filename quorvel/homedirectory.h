@@ -1,7 +1,7 @@
 // The BBS home directory, record 0 of SYSDAT2.DAT.
 #pragma once
 
-#include "shortstring.h"
+#include "rt/shortstring.h"
 
 namespace quorvel {
 

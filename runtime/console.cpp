@@ -1,14 +1,15 @@
 // The console: the PC colour text screen, drawn on a terminal with ANSI
 // control sequences, or laid out as plain text on a file or a pipe.
-#include "console.h"
+#include "rt/console.h"
 
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 
-#include "failure.h"
-#include "textfile.h"
+#include "cp437/cp437.h"
+#include "rt/failure.h"
+#include "rt/textfile.h"
 
 namespace rt {
 
@@ -76,9 +77,6 @@ int decimal(int n, char* text) {
   return count;
 }
 
-// PC colour order (blue is 1, red is 4) to ANSI order (red is 1, blue is 4).
-constexpr char ansiColour[8] = {'0', '4', '2', '6', '1', '5', '3', '7'};
-
 // SGR for an attribute: bright colours as 90-97, blink as 5.
 int attributeSequence(std::uint8_t attribute, char* text) {
   int n = 0;
@@ -89,10 +87,10 @@ int attributeSequence(std::uint8_t attribute, char* text) {
   add("\x1b[0;");
   if ((attribute & 0x80) != 0) add("5;");
   text[n++] = fg < 8 ? '3' : '9';
-  text[n++] = ansiColour[fg & 7];
+  text[n++] = static_cast<char>('0' + cp437::ansiColour(fg));
   text[n++] = ';';
   text[n++] = '4';
-  text[n++] = ansiColour[bg];
+  text[n++] = static_cast<char>('0' + cp437::ansiColour(bg));
   text[n++] = 'm';
   return n;
 }
@@ -124,51 +122,18 @@ void moveToColumn(Output& out, int x) {
   put(out, text, static_cast<std::size_t>(n));
 }
 
-// Code page 437 glyphs for the bytes that are not ASCII text: the control
-// characters (a PC screen shows them as symbols) and 127 to 255. Sent as
-// UTF-8, so that no byte of the text acts as a control on the terminal and
-// every character takes one cell.
-constexpr char16_t glyphLow[32] = {0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
-                                   0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,
-                                   0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,
-                                   0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC};
-constexpr char16_t glyphHigh[129] = {
-    0x2302,  // 127
-    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8, 0x00EF,
-    0x00EE, 0x00EC, 0x00C4, 0x00C5, 0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,
-    0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192, 0x00E1, 0x00ED, 0x00F3, 0x00FA,
-    0x00F1, 0x00D1, 0x00AA, 0x00BA, 0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,
-    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556, 0x2555, 0x2563, 0x2551, 0x2557,
-    0x255D, 0x255C, 0x255B, 0x2510, 0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,
-    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567, 0x2568, 0x2564, 0x2565, 0x2559,
-    0x2558, 0x2552, 0x2553, 0x256B, 0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,
-    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4, 0x03A6, 0x0398, 0x03A9, 0x03B4,
-    0x221E, 0x03C6, 0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
-    0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0};
-
+// Bytes that are not ASCII text (the control characters, which a PC
+// screen shows as symbols, and 127 to 255) go out as the UTF-8 form of their
+// code page 437 glyph, so that no byte of the text acts as a control on the
+// terminal and every character takes one cell.
 void putGlyph(Output& out, std::uint8_t c) {
   if (c >= 32 && c < 127) {
     char ascii = static_cast<char>(c);
     put(out, &ascii, 1);
     return;
   }
-  char16_t u = c < 32 ? glyphLow[c] : glyphHigh[c - 127];
-  char text[3];
-  std::size_t n;
-  if (u < 0x80) {
-    text[0] = static_cast<char>(u);
-    n = 1;
-  } else if (u < 0x800) {
-    text[0] = static_cast<char>(0xC0 | (u >> 6));
-    text[1] = static_cast<char>(0x80 | (u & 0x3F));
-    n = 2;
-  } else {
-    text[0] = static_cast<char>(0xE0 | (u >> 12));
-    text[1] = static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-    text[2] = static_cast<char>(0x80 | (u & 0x3F));
-    n = 3;
-  }
-  put(out, text, n);
+  char text[4];
+  put(out, text, static_cast<std::size_t>(cp437::utf8(c, text)));
 }
 
 void nextRow() {

@@ -1,9 +1,9 @@
 // One-line messages on standard error, built in a fixed buffer.
-#include "diagnostic.h"
+#include "rt/diagnostic.h"
 
 #include <cstring>
 
-#include "dosfile.h"
+#include "rt/dosfile.h"
 
 namespace rt {
 

@@ -6,14 +6,14 @@
 // directory read; only a miss reads the directory and matches the entries
 // without regard to case. Any match is reused: a create never adds a second
 // entry that differs from an existing one only in case.
-#include "dosfile.h"
+#include "rt/dosfile.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
 #include "dosname.h"
-#include "failure.h"
+#include "rt/doserror.h"
 
 namespace rt {
 

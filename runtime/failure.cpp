@@ -1,13 +1,13 @@
 // Failure reporting, program start and end, the command line.
-#include "failure.h"
+#include "rt/failure.h"
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "dosfile.h"
-#include "textfile.h"
+#include "rt/dosfile.h"
+#include "rt/textfile.h"
 
 namespace rt {
 

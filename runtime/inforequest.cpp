@@ -1,7 +1,7 @@
-#include "inforequest.h"
+#include "rt/inforequest.h"
 
-#include "failure.h"
-#include "textfile.h"
+#include "rt/failure.h"
+#include "rt/textfile.h"
 
 namespace rt {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "failure.h"
+#include "rt/failure.h"
 
 namespace rt {
 

@@ -1,7 +1,7 @@
 // Record files: fixed-size records read and written whole, straight to the
 // host file. The host's file position follows `position` at all times: it is
 // 0 after an open, moves with every transfer and is set by seekRecord.
-#include "recordfile.h"
+#include "rt/recordfile.h"
 
 namespace rt {
 

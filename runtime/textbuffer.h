@@ -1,7 +1,7 @@
 // The buffer of a text file, shared by its reading and writing halves.
 #pragma once
 
-#include "textfile.h"
+#include "rt/textfile.h"
 
 namespace rt {
 

@@ -1,5 +1,5 @@
 // Text files: binding, opening, closing and erasing, and the checked forms.
-#include "textfile.h"
+#include "rt/textfile.h"
 
 #include <cstring>
 

@@ -5,4 +5,4 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh crashmail
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBBS_WERROR=ON
 cmake --build build
-ctest --test-dir build --output-on-failure -j "$(nproc)"
+bash scripts/ctest.sh build -j "$(nproc)"

@@ -36,10 +36,7 @@ mkdir -p "$logs"
 # A fresh copy of the sample BBS as drive C: for every run.
 fresh_bbs() {
   rm -rf "$scratch/C"
-  mkdir -p "$scratch/C/FAX" "$scratch/C/BBS/NETMAIL"
-  cp -R examples/bbs/. "$scratch/C/"
-  python3 examples/make-sample-bbs.py "$scratch/C" >/dev/null
-  cp examples/pellucid/PELLUCID.CFG examples/pellucid/FAX.LOG "$scratch/C/FAX/"
+  python3 examples/make-sample-bbs.py "$scratch/C"
 }
 
 failed=0

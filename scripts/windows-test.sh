@@ -87,11 +87,7 @@ cmake -S . -B "$native" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBBS_TESTS=O
 cmake --build "$native" --target quorvel pellucid >/dev/null
 for side in linux windows; do
   rm -rf "$build/sample-$side"
-  mkdir -p "$build/sample-$side"
-  cp -R examples/bbs/. "$build/sample-$side/"
   python3 examples/make-sample-bbs.py "$build/sample-$side"
-  mkdir -p "$build/sample-$side/FAX" "$build/sample-$side/BBS/NETMAIL"
-  cp examples/pellucid/PELLUCID.CFG examples/pellucid/FAX.LOG "$build/sample-$side/FAX/"
 done
 (cd "$build/sample-linux/BBS" &&
   DOS_DRIVE_C=$build/sample-linux "$native/quorvel/quorvel" 'C:\BBS\QUORVEL.CTL') \

@@ -11,17 +11,18 @@
 #include <vector>
 
 #include "bbstest.h"
+#include "displaylayout.h"
 
 namespace quorveltest {
 
 using bbstest::fs::path;
-
-inline std::string blanks(std::size_t n) {
-  return std::string(n, ' ');
-}
-inline std::string rules(std::size_t n) {
-  return std::string(n, '\xCD');
-}
+// The display file's pieces: header, row(number, description, files,
+// megabytes) and footer(files, megabytes).
+using displaylayout::blanks;
+using displaylayout::footer;
+using displaylayout::header;
+using displaylayout::row;
+using displaylayout::rules;
 
 // One record of MWORK\FAREA.DAT. The bytes the report does not read are
 // filled with non-zero junk, so that a field read at the wrong offset shows.
@@ -149,28 +150,5 @@ struct Bbs {
 inline const std::string bannerText = "QUORVEL v1.0 b1" + blanks(14) + blanks(10) + "3/15/95\r\n" +
                                       "Vellacourt Software" + blanks(10) + blanks(3) +
                                       "(555) 017-2290\r\n" + "\r\n";
-
-// The display file's fixed lines, as the layout gives them.
-inline const std::string header = "@X0E" + blanks(9) + "AREA" + blanks(17) + "DESCRIPTION" +
-                                  blanks(17) + "FILES" + blanks(4) + "MEG" + blanks(2) + "\r\n" +
-                                  "@X07" + blanks(9) + rules(4) + blanks(2) + rules(41) +
-                                  blanks(2) + rules(5) + blanks(2) + rules(7) + "\r\n";
-
-// A row: the area number right-aligned in 12, the 40 description
-// characters (padded here with blanks), then the count and megabyte texts
-// exactly as they are to appear.
-inline std::string row(int number, std::string description, const std::string& files,
-                       const std::string& megabytes) {
-  std::string digits = std::to_string(number);
-  description.resize(40, ' ');
-  return "@X0F" + blanks(12 - digits.size()) + digits + blanks(3) + "@X0B" + description +
-         blanks(3) + "@X0D" + files + blanks(4) + megabytes + "\r\n";
-}
-
-// The rule line and the totals line that end the file.
-inline std::string footer(const std::string& files, const std::string& megabytes) {
-  return "@X07" + blanks(58) + "@X07" + rules(5) + blanks(2) + rules(7) + "\r\n" + "@X07" +
-         blanks(49) + "TOTALS:" + blanks(2) + "@X05" + files + blanks(4) + megabytes + "@X0F@X0F";
-}
 
 }  // namespace quorveltest

@@ -14,7 +14,6 @@ TEST(SampleBbs, DisplayFileForTheCallerOnLine) {
 #endif
   bbstest::TempDir root;
   const path examples = path(PROJECT_SOURCE_DIR) / "examples";
-  bbstest::fs::copy(examples / "bbs", root.path, bbstest::fs::copy_options::recursive);
   bbstest::RunResult made = bbstest::runProgram(
       "/usr/bin/env", {"python3", (examples / "make-sample-bbs.py").string(), root.path.string()});
   ASSERT_EQ(made.exitCode, 0) << made.errors;

@@ -76,7 +76,7 @@ TEST(FullDisk, DisplayFileOnAFullFileSystem) {
   // Everything up to the full disk is there, in whole buffers.
   std::string display = bbstest::readFile(tree.display());
   EXPECT_EQ(display.size(), 8192u);
-  EXPECT_EQ(display.substr(0, 5 + displayHeader.size()), "HELLO" + displayHeader);
+  EXPECT_EQ(display.substr(0, 5 + displaylayout::header.size()), "HELLO" + displaylayout::header);
 }
 
 TEST(FullDisk, DisplayFileIsDevFull) {

@@ -12,18 +12,12 @@
 #include <vector>
 
 #include "bbstest.h"
+#include "displaylayout.h"
 
 namespace reliability {
 
 using bbstest::fs::path;
 using Snapshot = std::map<std::string, std::string>;
-
-inline std::string blanks(std::size_t n) {
-  return std::string(n, ' ');
-}
-inline std::string rules(std::size_t n) {
-  return std::string(n, '\xCD');
-}
 
 // One record of MWORK\FAREA.DAT.
 inline std::string areaRecord(std::int16_t minSecurity, std::uint16_t accessMode,
@@ -34,26 +28,6 @@ inline std::string areaRecord(std::int16_t minSecurity, std::uint16_t accessMode
   bbstest::putBytes(record, 6, description);
   bbstest::putBytes(record, 209, listPath);
   return record;
-}
-
-// The display file's pieces, from its layout. description: as shown (40
-// characters); files and megabytes: the texts as they are to appear.
-inline const std::string displayHeader =
-    "@X0E" + blanks(9) + "AREA" + blanks(17) + "DESCRIPTION" + blanks(17) + "FILES" + blanks(4) +
-    "MEG" + blanks(2) + "\r\n" + "@X07" + blanks(9) + rules(4) + blanks(2) + rules(41) + blanks(2) +
-    rules(5) + blanks(2) + rules(7) + "\r\n";
-
-inline std::string displayRow(int number, std::string description, const std::string& files,
-                              const std::string& megabytes) {
-  std::string digits = std::to_string(number);
-  description.resize(40, ' ');
-  return "@X0F" + blanks(12 - digits.size()) + digits + blanks(3) + "@X0B" + description +
-         blanks(3) + "@X0D" + files + blanks(4) + megabytes + "\r\n";
-}
-
-inline std::string displayFooter(const std::string& files, const std::string& megabytes) {
-  return "@X07" + blanks(58) + "@X07" + rules(5) + blanks(2) + rules(7) + "\r\n" + "@X07" +
-         blanks(49) + "TOTALS:" + blanks(2) + "@X05" + files + blanks(4) + megabytes + "@X0F@X0F";
 }
 
 // A BBS in a temporary directory mapped as drive C:, home C:\BBS\, caller 1
@@ -101,10 +75,10 @@ struct QuorvelTree {
     bool one = list != Unreadable::one, two = list != Unreadable::two;
     const char* total = one && two ? "   3" : one ? "   2" : "   1";
     const char* totalMegabytes = one && two ? "  1.5" : one ? "  1.0" : "  0.5";
-    return "HELLO" + displayHeader +
-           displayRow(1, "Uploads", one ? "   2" : "   0", one ? "  1.0" : "  0.0") +
-           displayRow(3, "Flagged", two ? "   1" : "   0", two ? "  0.5" : "  0.0") +
-           displayFooter(total, totalMegabytes);
+    return "HELLO" + displaylayout::header +
+           displaylayout::row(1, "Uploads", one ? "   2" : "   0", one ? "  1.0" : "  0.0") +
+           displaylayout::row(3, "Flagged", two ? "   1" : "   0", two ? "  0.5" : "  0.0") +
+           displaylayout::footer(total, totalMegabytes);
   }
 
   bbstest::RunOptions options() const {

@@ -4,8 +4,8 @@
 #include <string_view>
 #include <thread>
 
-#include "console.h"
-#include "textfile.h"
+#include "rt/console.h"
+#include "rt/textfile.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 
 #include "bbstest.h"
 #include "dosname.h"
-#include "recordfile.h"
-#include "textfile.h"
+#include "rt/recordfile.h"
+#include "rt/textfile.h"
 
 namespace {
 

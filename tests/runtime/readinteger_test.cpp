@@ -2,7 +2,7 @@
 #include <string>
 
 #include "bbstest.h"
-#include "textfile.h"
+#include "rt/textfile.h"
 
 namespace {
 
@@ -13,6 +13,11 @@ struct IntegerCase {
   std::uint16_t error;
   std::string rest;  // what readLine yields after the number
 };
+
+// Cases show by their names, in test lists and failures alike.
+void PrintTo(const IntegerCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class ReadInteger : public ::testing::TestWithParam<IntegerCase> {};
 

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "bbstest.h"
-#include "recordfile.h"
+#include "rt/recordfile.h"
 
 namespace {
 

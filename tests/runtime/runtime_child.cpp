@@ -3,7 +3,7 @@
 #include <cstring>
 #include <thread>
 
-#include "textfile.h"
+#include "rt/textfile.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "bbstest.h"
-#include "textfile.h"
+#include "rt/textfile.h"
 
 namespace {
 
@@ -80,6 +80,11 @@ struct ReadCase {
   std::string script;
   std::vector<std::string> expected;
 };
+
+// Cases show by their names, in test lists and failures alike.
+void PrintTo(const ReadCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class TextRead : public ::testing::TestWithParam<ReadCase> {};
 

@@ -2,7 +2,7 @@
 #include <string>
 
 #include "bbstest.h"
-#include "textfile.h"
+#include "rt/textfile.h"
 
 namespace {
 
