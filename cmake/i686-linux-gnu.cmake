@@ -6,4 +6,8 @@ set(bbs_triplet i686-linux-gnu)
 set(bbs_processor i686)
 set(bbs_qemu i386)
 set(bbs_deb_arch i386)
+# qemu-i386 cannot fork a dynamically linked i386 test executable (see
+# tests/CMakeLists.txt); a machine that runs i386 programs itself needs no
+# emulator and may set this OFF.
+set(BBS_STATIC_TESTS ON CACHE BOOL "Link the test executables statically")
 include(${CMAKE_CURRENT_LIST_DIR}/linux-cross.cmake)

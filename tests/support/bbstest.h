@@ -30,6 +30,16 @@ struct TempDir {
 void writeFile(const fs::path& file, std::string_view bytes);
 std::string readFile(const fs::path& file);
 
+// Makes a sparse file of the given size (a hole, no disk space) with each
+// piece's bytes at its offset. Returns "" when made, else why the host
+// cannot make it (no sparse files, no files that large), for a skip.
+struct FilePiece {
+  std::uint64_t offset;
+  std::string bytes;
+};
+std::string makeSparseFile(const fs::path& file, std::uint64_t size,
+                           const std::vector<FilePiece>& pieces);
+
 // Little-endian helpers for building binary records.
 void putWord(std::string& record, std::size_t offset, std::uint16_t value);
 void putBytes(std::string& record, std::size_t offset, std::string_view bytes);

@@ -3,9 +3,11 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -22,6 +24,34 @@ TempDir::TempDir() {
   std::string templ = (fs::temp_directory_path() / "bbstest-XXXXXX").string();
   if (mkdtemp(templ.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
   path = templ;
+}
+
+std::string makeSparseFile(const fs::path& file, std::uint64_t size,
+                           const std::vector<FilePiece>& pieces) {
+  if (static_cast<std::uint64_t>(static_cast<off_t>(size)) != size) {
+    return "no file offsets of 64 bits in this build";
+  }
+  int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return "cannot create " + file.string() + ": " + std::strerror(errno);
+  std::string why;
+  if (ftruncate(fd, static_cast<off_t>(size)) != 0) {
+    why = "no file of " + std::to_string(size) + " bytes here: " + std::strerror(errno);
+  }
+  struct stat s {};
+  if (why.empty() &&
+      (fstat(fd, &s) != 0 || static_cast<std::uint64_t>(s.st_blocks) * 512 > size / 2)) {
+    why = "the file system of " + file.parent_path().string() + " has no sparse files";
+  }
+  for (const FilePiece& piece : pieces) {
+    if (!why.empty()) break;
+    ssize_t n =
+        pwrite(fd, piece.bytes.data(), piece.bytes.size(), static_cast<off_t>(piece.offset));
+    if (n != static_cast<ssize_t>(piece.bytes.size()))
+      why = std::string("pwrite: ") + std::strerror(errno);
+  }
+  ::close(fd);
+  if (!why.empty()) ::unlink(file.c_str());
+  return why;
 }
 
 bool underWine() {

@@ -41,6 +41,10 @@ bool underWine() {
   return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
 }
 
+std::string makeSparseFile(const fs::path&, std::uint64_t, const std::vector<FilePiece>&) {
+  return "the tests make sparse files on POSIX hosts only";
+}
+
 // Wine runs the programs as Windows would: no emulator stands in between.
 bool underEmulator() {
   return false;
