@@ -1,19 +1,60 @@
 # Installation and the Debian package.
 #
-#   cmake --install build --prefix /usr/local   programs, manual pages, docs
+#   cmake --install build --prefix /usr/local   programs, manual pages, docs,
+#                                               the sample BBS
 #   cpack --config build/CPackConfig.cmake      bbs-dos-tools_<version>_<arch>.deb
 include(GNUInstallDirs)
 
 set(BBS_PACKAGE_NAME bbs-dos-tools)
 set(BBS_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/${BBS_PACKAGE_NAME})
 
+set(CPACK_PACKAGE_CONTACT "BBS DOS tools maintainers <maintainers@bbs-dos-tools.example>")
+
 install(TARGETS quorvel pellucid bbsview DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${PROJECT_SOURCE_DIR}/docs/man/quorvel.1 ${PROJECT_SOURCE_DIR}/docs/man/pellucid.1
-              ${PROJECT_SOURCE_DIR}/docs/man/bbsview.1
-        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+# Manual pages and the changelog are installed compressed, as Debian has
+# them (gzip -9n: the smallest form, and no time stamp, so that the same
+# sources give the same package). A host without gzip installs the pages
+# as they are.
+find_program(BBS_GZIP gzip)
+set(bbs_manual_pages quorvel pellucid bbsview)
+set(bbs_packed_dir ${CMAKE_CURRENT_BINARY_DIR}/packed)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/changelog.in ${bbs_packed_dir}/changelog @ONLY)
+if(BBS_GZIP)
+  set(bbs_packed_files)
+  foreach(page IN LISTS bbs_manual_pages)
+    set(source ${PROJECT_SOURCE_DIR}/docs/man/${page}.1)
+    add_custom_command(OUTPUT ${bbs_packed_dir}/${page}.1.gz
+                       COMMAND ${BBS_GZIP} -9n -c ${source} > ${bbs_packed_dir}/${page}.1.gz
+                       DEPENDS ${source} VERBATIM)
+    list(APPEND bbs_packed_files ${bbs_packed_dir}/${page}.1.gz)
+  endforeach()
+  add_custom_command(OUTPUT ${bbs_packed_dir}/changelog.gz
+                     COMMAND ${BBS_GZIP} -9n -c ${bbs_packed_dir}/changelog
+                             > ${bbs_packed_dir}/changelog.gz
+                     DEPENDS ${bbs_packed_dir}/changelog VERBATIM)
+  add_custom_target(packed_docs ALL DEPENDS ${bbs_packed_files} ${bbs_packed_dir}/changelog.gz)
+  install(FILES ${bbs_packed_files} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${bbs_packed_dir}/changelog.gz DESTINATION ${BBS_DOC_DIR})
+else()
+  list(TRANSFORM bbs_manual_pages REPLACE "(.+)" "${PROJECT_SOURCE_DIR}/docs/man/\\1.1"
+       OUTPUT_VARIABLE bbs_plain_pages)
+  install(FILES ${bbs_plain_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${bbs_packed_dir}/changelog DESTINATION ${BBS_DOC_DIR})
+endif()
+
 install(FILES ${PROJECT_SOURCE_DIR}/docs/quorvel.md ${PROJECT_SOURCE_DIR}/docs/pellucid.md
-              ${PROJECT_SOURCE_DIR}/README.md
+              ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/packaging/copyright
         DESTINATION ${BBS_DOC_DIR})
+# The sample BBS and the message viewer, laid out as in the source tree's
+# examples/, so that the README's tour works from the installed package.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/bbs DESTINATION ${BBS_DOC_DIR}/examples)
+install(FILES ${PROJECT_SOURCE_DIR}/examples/make-sample-bbs.py
+        DESTINATION ${BBS_DOC_DIR}/examples)
+install(FILES ${PROJECT_SOURCE_DIR}/examples/pellucid/PELLUCID.CFG
+              ${PROJECT_SOURCE_DIR}/examples/pellucid/FAX.LOG
+              ${PROJECT_SOURCE_DIR}/examples/pellucid/showmsg.py
+        DESTINATION ${BBS_DOC_DIR}/examples/pellucid)
 
 set(CPACK_GENERATOR DEB)
 # Texts reach CPack as written (the description has a backslash).
@@ -21,7 +62,6 @@ set(CPACK_VERBATIM_VARIABLES ON)
 set(CPACK_PACKAGE_NAME ${BBS_PACKAGE_NAME})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "BBS DOS tools")
-set(CPACK_PACKAGE_CONTACT "BBS DOS tools maintainers <maintainers@bbs-dos-tools.example>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "Native Linux ports of two MS-DOS BBS utilities, and a display-file viewer")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION

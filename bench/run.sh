@@ -16,6 +16,7 @@ for a in "$@"; do
   if [[ $a == --micro ]]; then micro=1; else args+=("$a"); fi
 done
 
+bash "$source_dir/scripts/setup.sh" $( ((micro)) && echo libbenchmark-dev)
 generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)
 cmake -S "$source_dir" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release \

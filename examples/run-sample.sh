@@ -5,9 +5,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 
+# The programs alone: the tests and their libraries are not needed here.
 bash scripts/setup.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBBS_WERROR=ON >/dev/null
-cmake --build build
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBBS_WERROR=ON -DBBS_TESTS=OFF \
+  >/dev/null
+cmake --build build --target quorvel pellucid bbsview
 
 # A fresh copy each run: build/sample-bbs is C:, the BBS lives in C:\BBS\,
 # the fax software in C:\FAX\.
@@ -17,21 +19,32 @@ python3 examples/make-sample-bbs.py "$scratch"
 export DOS_DRIVE_C=$scratch
 
 # Shows a display file of the BBS as the caller sees it: the "@X" colour
-# codes as colours (plain text when the output is no terminal).
+# codes as colours on a terminal, plain text otherwise.
 show_display() {
-  if [ -t 1 ]; then
-    "$root/build/bbsview/bbsview" "$1"
-  else
-    "$root/build/bbsview/bbsview" --plain "$1"
-  fi
+  "$root/build/bbsview/bbsview" "$1"
   echo
 }
 
+# start DIRECTORY PROGRAM ARGUMENT...: runs a program there as its caller
+# would and shows its exit code.
+start() {
+  local status=0 dir=$1 program=$2
+  shift 2
+  (cd "$scratch/$dir" && "$root/build/$program/$program" "$@") || status=$?
+  echo "== exit code $status"
+}
+
+# First the dry runs: what each program would read, and whether all is well.
+echo
+echo "== quorvel --check C:\\BBS\\QUORVEL.CTL  (reads what a run reads, writes nothing)"
+start BBS quorvel --check 'C:\BBS\QUORVEL.CTL'
+echo
+echo "== pellucid --check C:\\FAX\\PELLUCID.CFG"
+start FAX pellucid --check 'C:\FAX\PELLUCID.CFG'
+
 echo
 echo "== quorvel C:\\BBS\\QUORVEL.CTL  (the BBS starts it in C:\\BBS\\ for the caller on line)"
-status=0
-(cd "$scratch/BBS" && "$root/build/quorvel/quorvel" 'C:\BBS\QUORVEL.CTL') || status=$?
-echo "== exit code $status"
+start BBS quorvel 'C:\BBS\QUORVEL.CTL'
 echo
 echo "== C:\\BBS\\DISPLAY\\DIRSALL.BBS"
 show_display "$scratch/BBS/DISPLAY/DIRSALL.BBS"
@@ -48,9 +61,7 @@ echo "== C:\\FAX\\FAX.LOG"
 tr -d '\r' <"$scratch/FAX/FAX.LOG"
 echo
 echo "== pellucid C:\\FAX\\PELLUCID.CFG  (the fax software starts it after logging a fax)"
-status=0
-(cd "$scratch/FAX" && "$root/build/pellucid/pellucid" 'C:\FAX\PELLUCID.CFG') || status=$?
-echo "== exit code $status"
+start FAX pellucid 'C:\FAX\PELLUCID.CFG'
 echo
 echo "== C:\\BBS\\NETMAIL: the message it wrote, header fields and text"
 (cd "$scratch/BBS/NETMAIL" && python3 "$root/examples/pellucid/showmsg.py" *.MSG)

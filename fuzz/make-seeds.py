@@ -41,6 +41,14 @@ textread("name-columns", 0, ops(*([RC, SC | 4 << 4, RI, SL] * 6)),
 textread("buffer-edges", 0, ops(*([RL | 15 << 4] * 6 + [SC | 12 << 4, SL, RI])),
          b"y" * 127 + b"\r\n" + b"z" * 126 + b"\r\r\n" + b"w" * 255 + b"\r" + b"\n5")
 textread("empty", 0, ops(RL | 15 << 4, RC, RI, AE, SL, SC, IO), b"")
+# Line ends of both kinds, by the DOS rule and under DOS_LINE_ENDS=any (flag
+# 4), and after a run that puts them at the end of the 64 KB block (flag 8).
+lf_text = b"a\r\nb\nc\r\r\n\n12\n\n-3\r\nend\n\x1a\n"
+lf_seq = ops(RL | 15 << 4, RL | 15 << 4, RS | 15 << 4, SL, RC, RI, RI, SL, RL | 15 << 4, AE, RC)
+textread("lineends-dos", 0, lf_seq, lf_text)
+textread("lineends-any", 4, lf_seq, lf_text)
+textread("lineends-any-pipe", 5, lf_seq, lf_text)
+textread("lineends-block-edge", 8 | 4 | 13 << 4, ops(SL, *lf_seq), lf_text)
 
 # noticeconfig: the configuration file
 seed("noticeconfig", "plain", b"C:\\FAX\\FAX.LOG\r\nC:\\NETMAIL\r\nJohn Sysop\r\n1:2400/10 1\r\n")

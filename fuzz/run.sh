@@ -17,6 +17,7 @@ parallel=${2:-1}
 build=${3:-build-fuzz}
 targets=(textread noticeconfig filelist bbsfiles)
 
+bash scripts/setup.sh clang libclang-rt-dev
 if [ ! -f "$build/build.ninja" ]; then
   CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DBBS_FUZZ=ON -DBBS_SANITIZE=ON -DBBS_TESTS=OFF -DBBS_WERROR=ON >/dev/null

@@ -16,6 +16,25 @@ struct TextModel {
   std::string_view bytes;
   std::size_t pos = 0;
   std::uint16_t pending = 0;  // as pendingError: reads do nothing while set
+  bool lfEndsLine = false;    // DOS_LINE_ENDS=any: a lone LF ends a line too
+
+  // The line ends passed over since the open at openedAt: an LF after a CR,
+  // an LF after anything else (or first of all the bytes).
+  std::size_t openedAt = 0;
+  std::size_t scanned = 0;
+  bool crLf = false, loneLf = false;
+
+  void open() {
+    openedAt = scanned = pos;
+    crLf = loneLf = false;
+  }
+  void recordLineEnds() {
+    for (; scanned < pos; ++scanned) {
+      if (bytes[scanned] != lf) continue;
+      (scanned > 0 && bytes[scanned - 1] == cr ? crLf : loneLf) = true;
+    }
+  }
+  bool stopsLine(char c) const { return c == cr || c == eof || (lfEndsLine && c == lf); }
 
   bool physicalEnd() const { return pos >= bytes.size(); }
   int next() const { return physicalEnd() ? -1 : static_cast<unsigned char>(bytes[pos]); }
@@ -24,8 +43,7 @@ struct TextModel {
   std::string readString(int maximum) {
     std::string s;
     if (pending != 0) return s;
-    while (static_cast<int>(s.size()) < maximum && !physicalEnd() && bytes[pos] != cr &&
-           bytes[pos] != eof) {
+    while (static_cast<int>(s.size()) < maximum && !physicalEnd() && !stopsLine(bytes[pos])) {
       s += bytes[pos++];
     }
     return s;
@@ -33,9 +51,9 @@ struct TextModel {
 
   void skipLine() {
     if (pending != 0) return;
-    while (!physicalEnd() && bytes[pos] != cr && bytes[pos] != eof) ++pos;
+    while (!physicalEnd() && !stopsLine(bytes[pos])) ++pos;
     if (physicalEnd() || bytes[pos] == eof) return;
-    ++pos;
+    if (bytes[pos++] == lf) return;  // a lone LF that ends a line
     if (!physicalEnd() && bytes[pos] == lf) ++pos;
   }
 

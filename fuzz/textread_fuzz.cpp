@@ -1,11 +1,14 @@
 // The text reading operations over arbitrary bytes, in any order and mix,
 // against the reference reader. Input: a flag byte (bit 0: read the bytes
 // through a pipe as standard input instead of a disk file; bit 1: use the
-// checked forms), the number n of operation bytes, n operation bytes, then
-// the file's bytes. An operation byte: bits 0-3 the operation (modulo 10),
-// bits 4-7 the maximum or count (from a table). Closing and opening again
-// starts a disk file over, while on standard input the next file goes on
-// where the last one stopped.
+// checked forms; bit 2: DOS_LINE_ENDS=any; bit 3: the bytes come after a run
+// of 65,520 + (flag byte >> 4) letters, so that they straddle the end of a
+// disk file's 64 KB read-ahead block), the number n of operation bytes, n
+// operation bytes, then the file's bytes. An operation byte: bits 0-3 the
+// operation (modulo 10), bits 4-7 the maximum or count (from a table).
+// Closing and opening again starts a disk file over, while on standard input
+// the next file goes on where the last one stopped. After every read, the
+// line ends that the file recorded are those of the bytes it passed over.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -64,6 +67,9 @@ void compareLine(const char* what, const std::string& expected, const rt::ShortS
   for (std::size_t i = 0; i < s.length; ++i) {
     if (s.chars[i] == TextModel::cr || s.chars[i] == TextModel::eof) {
       fuzz::fail("a line read holds no CR and no 26", 0, s.chars[i]);
+    }
+    if (rt::lineEndRule() == rt::LineEndRule::any && s.chars[i] == TextModel::lf) {
+      fuzz::fail("under DOS_LINE_ENDS=any a line read holds no LF", 0, s.chars[i]);
     }
   }
   expectBytes(what, expected, s.view());
@@ -134,15 +140,25 @@ void doOp(Run& run, int op, int maximum) {
       c ? rt::skipChars(file, maximum) : rt::unchecked::skipChars(file, maximum);
       break;
     case reopen: {
+      m.recordLineEnds();
+      expectEqual("line ends recorded at the close, CR LF", m.crLf, file.lineEnds.crLf);
+      expectEqual("line ends recorded at the close, lone LF", m.loneLf, file.lineEnds.loneLf);
       if (!run.standard) m.pos = 0;
       std::uint16_t pending = rt::pendingError;
       c ? rt::close(file) : rt::unchecked::close(file);
       c ? rt::openRead(file) : rt::unchecked::openRead(file);
+      m.open();
       expectEqual("close and open keep the pending code", pending, rt::pendingError);
       break;
     }
   }
   expectPending(run);
+  // Every read records the line ends it passed over before it returns.
+  if (file.mode == rt::FileMode::reading) {
+    m.recordLineEnds();
+    expectEqual("line ends recorded, CR LF", m.crLf, file.lineEnds.crLf);
+    expectEqual("line ends recorded, lone LF", m.loneLf, file.lineEnds.loneLf);
+  }
 }
 
 // At the physical end every read yields its empty value, call after call,
@@ -167,8 +183,7 @@ void runOps(void* context) {
     checkPhysicalEnd(run);
   }
   // The position: what is left is read character by character.
-  run.model.ioResult();
-  rt::ioResult();
+  expectEqual("the code left pending", run.model.ioResult(), rt::ioResult());
   std::size_t left = run.model.bytes.size() - run.model.pos;
   for (std::size_t i = 0; i < left + 2; ++i) {
     expectEqual("the characters left", static_cast<unsigned char>(run.model.readChar()),
@@ -210,6 +225,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   run.checked = (flags & 2) != 0;
   run.ops = input.substr(2, count);
   run.model.bytes = input.substr(2 + count);
+  static std::string padded;
+  if ((flags & 8) != 0) {
+    padded.assign(65520 + (flags >> 4), 'x');
+    padded.append(run.model.bytes);
+    run.model.bytes = padded;
+  }
+  run.model.lfEndsLine = (flags & 4) != 0;
+  rt::setLineEndRule(run.model.lfEndsLine ? rt::LineEndRule::any : rt::LineEndRule::dos);
 
   if ((flags & 1) != 0 && feedStandardInput(run.model.bytes)) {
     run.standard = true;

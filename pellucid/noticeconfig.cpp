@@ -1,8 +1,11 @@
 #include "noticeconfig.h"
 
+#include <cstdio>
 #include <cstring>
 
+#include "rt/diagnostic.h"
 #include "rt/failure.h"
+#include "rt/inforequest.h"
 #include "rt/textfile.h"
 
 namespace pellucid {
@@ -20,11 +23,12 @@ std::uint16_t appendDigit(std::uint16_t value, char digit) {
   return static_cast<std::uint16_t>(value * 10 + (digit - '0'));
 }
 
-// The next character of the address. The end of the text (the physical end,
-// where readChar would yield 26 for ever, or a character 26) before the
-// address is complete would leave the search without end: 106 instead.
+// The next character of the address, as readChar gives it: a character 26
+// is returned and passed like any other. The physical end before the
+// address is complete, where readChar would yield 26 for ever and the
+// search would never end, stops the run with 106 instead.
 char readAddressChar(rt::TextFile& file) {
-  if (rt::atEnd(file)) rt::RunError(rt::err::badNumericFormat);
+  if (rt::atPhysicalEnd(file)) rt::RunErrorOn(rt::err::badNumericFormat, file.name, 0);
   return rt::readChar(file);
 }
 
@@ -56,13 +60,11 @@ std::uint16_t readNet(rt::TextFile& file) {
 }
 
 // The digits right after the slash; the first other character ends the
-// node and is consumed (a point, a blank, a CR). The end of the text ends it
-// too and stays, so nothing behind a character 26 is read.
+// node and is consumed (a point, a blank, a CR, a character 26). At the
+// physical end readChar yields 26 without moving, which ends it too.
 std::uint16_t readNode(rt::TextFile& file) {
   std::uint16_t node = 0;
-  while (!rt::atEnd(file)) {
-    char c = rt::readChar(file);
-    if (!isDigit(c)) break;
+  for (char c = rt::readChar(file); isDigit(c); c = rt::readChar(file)) {
     node = appendDigit(node, c);
   }
   return node;
@@ -70,10 +72,19 @@ std::uint16_t readNode(rt::TextFile& file) {
 
 }  // namespace
 
+void warnIfNotLocal(const NoticeConfig& config) {
+  if ((config.attribute & localAttribute) != 0) return;
+  char number[8];
+  std::snprintf(number, sizeof number, "%u", static_cast<unsigned>(config.attribute));
+  rt::writeDiagnostic({"warning: the message attribute ", number,
+                       " has no Local bit (256); mail processors will not send the notice"});
+}
+
 NoticeConfig readNoticeConfig(std::string_view name) {
   NoticeConfig config{};
   rt::TextFile file;
   rt::assign(file, name);
+  if (file.name[0] == '\0') rt::noteTerminalInput("configuration file");
   rt::openRead(file);
   config.logPath = rt::readLine(file, 255);
   config.netmailDir = rt::readLine(file, 255);

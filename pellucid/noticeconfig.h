@@ -21,6 +21,14 @@ struct NoticeConfig {
   std::uint16_t attribute;  // low 16 bits of the number after the node
 };
 
+// The attribute bit that marks a message as written on this system: mail
+// processors send only messages that carry it.
+inline constexpr std::uint16_t localAttribute = 256;
+
+// Warns on standard error when the attribute lacks the Local bit; the
+// message is written as configured all the same.
+void warnIfNotLocal(const NoticeConfig& config);
+
 // Reads the configuration file name (standard input when empty). Every
 // failure ends the run with the run-time error report; an address that is
 // missing its ":" or "/" ends it with 106.

@@ -23,7 +23,7 @@ std::int16_t countRecords(rt::ShortString name, std::uint16_t recordSize, int li
   std::uint8_t scratch[areaRecordSize];
   std::int16_t count = 0;
   while (!rt::atEnd(file)) {
-    if (count == limit) rt::RunError(rt::err::rangeError);
+    if (count == limit) rt::RunErrorOn(rt::err::rangeError, file.name, 0);
     rt::readRecord(file, scratch);
     ++count;
   }

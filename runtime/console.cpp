@@ -42,15 +42,19 @@ struct Screen {
 
 Screen screen;
 
-// Bytes on their way to the host, sent in blocks; the first failure sticks.
+// Bytes on their way to the host, sent in blocks. The screen is only shown:
+// a host that does not take them (standard output closed, full, a pipe
+// whose reader has gone) loses them, and the run goes on as it would with
+// the text on the screen. After the first failure nothing more is sent.
 struct Output {
   std::uint8_t data[512];
   std::uint32_t length = 0;
-  std::uint16_t error = 0;
 };
 
+bool screenLost = false;
+
 void flush(Output& out) {
-  if (out.length > 0 && out.error == 0) out.error = hostWrite(out.data, out.length);
+  if (out.length > 0 && !screenLost && hostWrite(out.data, out.length) != 0) screenLost = true;
   out.length = 0;
 }
 
@@ -299,7 +303,7 @@ std::uint16_t showText(TextFile&, const std::uint8_t* data, std::uint32_t count)
     }
   }
   flush(out);
-  return out.error;
+  return 0;  // the Console's steps never fail
 }
 
 bool environmentSet(const char* name) {
@@ -311,6 +315,7 @@ bool environmentSet(const char* name) {
 
 void startConsole() {
   screen = Screen{};
+  screenLost = false;
   clearRow();
   textAttribute = 7;
   // A dumb terminal takes no control sequences: it gets the plain form.

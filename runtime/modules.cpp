@@ -1,42 +1,20 @@
 // Module numbers for the location in the run-time error report
 // ("Runtime error 002 at MMMM:LLLL."): MMMM is the number of the source file
 // that made the failing call, LLLL the line of the call, both hexadecimal.
-// Numbers never change once given; new files are appended.
+// The runtime's numbers are in runtime/CMakeLists.txt, each program's in
+// its own; a program hands its table to startRuntime.
+#include "modules.h"
+
 #include <cstdint>
 #include <cstring>
 
-#include "rt/failure.h"
+#include "runtime_modules.h"
 
 namespace rt {
 
 namespace {
 
-struct Module {
-  std::uint16_t number;
-  const char* file;
-};
-
-constexpr Module modules[] = {
-    {0x0001, "runtime/failure.cpp"},
-    {0x0002, "runtime/textfile.cpp"},
-    {0x0003, "runtime/recordfile.cpp"},
-    {0x0004, "runtime/console.cpp"},
-    {0x0005, "runtime/dosfile.cpp"},
-    {0x0006, "runtime/inforequest.cpp"},
-    {0x0007, "runtime/diagnostic.cpp"},
-    {0x0010, "quorvel/main.cpp"},
-    {0x0011, "quorvel/controlfile.cpp"},
-    {0x0012, "quorvel/homedirectory.cpp"},
-    {0x0013, "quorvel/dropfile.cpp"},
-    {0x0014, "quorvel/areaflags.cpp"},
-    {0x0015, "quorvel/areareport.cpp"},
-    {0x0016, "quorvel/banner.cpp"},
-    {0x0020, "pellucid/main.cpp"},
-    {0x0021, "pellucid/noticeconfig.cpp"},
-    {0x0022, "pellucid/faxnotice.cpp"},
-    {0x0023, "pellucid/messagenumber.cpp"},
-    {0x0024, "pellucid/usage.cpp"},
-};
+std::span<const Module> programModules;
 
 bool endsWithPath(const char* path, const char* suffix) {
   std::size_t n = std::strlen(path), m = std::strlen(suffix);
@@ -49,13 +27,22 @@ bool endsWithPath(const char* path, const char* suffix) {
   return n == m || tail[-1] == '/' || tail[-1] == '\\';
 }
 
-}  // namespace
-
-std::uint16_t moduleNumber(const char* sourceFileName) {
-  for (const Module& m : modules) {
+std::uint16_t find(std::span<const Module> table, const char* sourceFileName) {
+  for (const Module& m : table) {
     if (endsWithPath(sourceFileName, m.file)) return m.number;
   }
   return 0;
+}
+
+}  // namespace
+
+void setProgramModules(std::span<const Module> modules) {
+  programModules = modules;
+}
+
+std::uint16_t moduleNumber(const char* sourceFileName) {
+  if (std::uint16_t number = find(modules, sourceFileName); number != 0) return number;
+  return find(programModules, sourceFileName);
 }
 
 }  // namespace rt

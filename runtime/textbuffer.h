@@ -5,17 +5,31 @@
 
 namespace rt {
 
-// Asks the host for up to 128 more characters; false at the physical end.
-bool refillBuffer(TextFile& file);
+// Brings in the next characters (64 KB of a file on disk, at most 128 from
+// any other stream) as the window; false at the physical end.
+[[nodiscard]] bool refillBuffer(TextFile& file);
 
 // Hands the buffered text on (host or console) and empties the buffer; a
 // failure is recorded in pendingError.
 void handOverBuffer(TextFile& file);
 
+// A file opened for reading: an empty window, no line ends seen.
+void startReading(TextFile& file);
+
+// The window holds new characters (a refill, or standard input's carry):
+// finds the first LF whose kind the file has still to record.
+void startWindow(TextFile& file);
+
+// Records the kinds of the LFs that reads have passed over; see nextLineFeed.
+void recordLineEnds(TextFile& file);
+inline void settleLineEnds(TextFile& file) {
+  if (file.pos > file.nextLineFeed) recordLineEnds(file);
+}
+
 // The next character without consuming it, -1 at the physical end.
-inline int peekChar(TextFile& file) {
+[[nodiscard]] inline int peekChar(TextFile& file) {
   if (file.pos == file.end && !refillBuffer(file)) return -1;
-  return file.buffer[file.pos];
+  return file.window[file.pos];
 }
 
 }  // namespace rt

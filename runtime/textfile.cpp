@@ -24,8 +24,8 @@ void copyName(char (&to)[80], std::string_view name) {
 void resetBuffer(TextFile& file) {
   file.pos = 0;
   file.end = 0;
-  file.ahead.pos = 0;
-  file.ahead.end = 0;
+  file.fast = 0;
+  file.window = file.buffer;
 }
 
 // Opens the host side; on failure the file stays closed with the code pending.
@@ -49,20 +49,25 @@ bool openHost(TextFile& file, OpenMode mode, int standardStream) {
 // the first one's buffer.
 struct InputCarry {
   std::uint32_t count = 0;
+  std::uint8_t before = 0;  // the character before them
   std::uint8_t data[TextFile::bufferSize];
 };
 InputCarry inputCarry;
 
 void keepUnreadInput(TextFile& file) {
   inputCarry.count = file.end - file.pos;
-  std::memcpy(inputCarry.data, file.buffer + file.pos, inputCarry.count);
+  inputCarry.before = file.pos > 0 ? file.window[file.pos - 1] : file.before;
+  std::memcpy(inputCarry.data, file.window + file.pos, inputCarry.count);
 }
 
 void takeUnreadInput(TextFile& file) {
+  if (inputCarry.count == 0) return;
   std::memcpy(file.buffer, inputCarry.data, inputCarry.count);
   file.pos = 0;
   file.end = inputCarry.count;
+  file.before = inputCarry.before;
   inputCarry.count = 0;
+  startWindow(file);
 }
 
 void startWriting(TextFile& file) {
@@ -86,6 +91,7 @@ namespace unchecked {
 void openRead(TextFile& file) {
   if (!openHost(file, OpenMode::readOnly, 0)) return;
   file.mode = FileMode::reading;
+  startReading(file);
   if (file.host.standard) takeUnreadInput(file);
 }
 
@@ -98,7 +104,7 @@ void openAppend(TextFile& file) {
   if (!file.host.standard) {
     std::uint32_t end = 0;
     if (std::uint16_t code = dosSeekEnd(file.host, end); code != 0) {
-      dosClose(file.host);
+      (void)dosClose(file.host);  // the seek's failure is the one to report
       setError(code);
       return;
     }
@@ -112,7 +118,10 @@ void close(TextFile& file) {
     return;
   }
   if (file.mode == FileMode::writing && file.pos > 0) handOverBuffer(file);
-  if (file.mode == FileMode::reading && file.host.standard) keepUnreadInput(file);
+  if (file.mode == FileMode::reading) {
+    settleLineEnds(file);
+    if (file.host.standard) keepUnreadInput(file);
+  }
   if (std::uint16_t code = dosClose(file.host); code != 0) setError(code);
   file.mode = FileMode::closed;
   file.passOn = false;
@@ -123,61 +132,75 @@ void erase(TextFile& file) {
   if (std::uint16_t code = dosErase(file.name); code != 0) setError(code);
 }
 
+bool atPhysicalEnd(TextFile& file) {
+  if (pendingError != 0) return true;
+  if (file.mode != FileMode::reading) {
+    setError(err::notOpenForReading);
+    return true;
+  }
+  return peekChar(file) < 0;
+}
+
 }  // namespace unchecked
 
+namespace {
+
+// What an empty name stands for in a failure report.
+constexpr int input = 0;
+constexpr int output = 1;
+
+}  // namespace
+
+// The checked forms, made from the unchecked ones (see checked). The two
+// that return a short string are written out: GCC copies a 256-byte result
+// once more when it comes back through checked.
 void openRead(TextFile& file, Site site) {
-  unchecked::openRead(file);
-  check(site);
+  checked(site, input, unchecked::openRead, file);
 }
 void create(TextFile& file, Site site) {
-  unchecked::create(file);
-  check(site);
+  checked(site, output, unchecked::create, file);
 }
 void openAppend(TextFile& file, Site site) {
-  unchecked::openAppend(file);
-  check(site);
+  checked(site, output, unchecked::openAppend, file);
 }
 ShortString readString(TextFile& file, int maximum, Site site) {
   ShortString s = unchecked::readString(file, maximum);
-  check(site);
+  checkOn(file.name, input, site);
   return s;
 }
 ShortString readLine(TextFile& file, int maximum, Site site) {
   ShortString s = unchecked::readLine(file, maximum);
-  check(site);
+  checkOn(file.name, input, site);
   return s;
 }
 void readCharArray(TextFile& file, char* array, int maximum, Site site) {
-  unchecked::readCharArray(file, array, maximum);
-  check(site);
+  checked(site, input, unchecked::readCharArray, file, array, maximum);
 }
 void writeString(TextFile& file, std::string_view text, int width, Site site) {
-  unchecked::writeString(file, text, width);
-  check(site);
+  checked(site, output, unchecked::writeString, file, text, width);
 }
 void writeChar(TextFile& file, char c, int width, Site site) {
-  unchecked::writeChar(file, c, width);
-  check(site);
+  checked(site, output, unchecked::writeChar, file, c, width);
 }
 void writeInteger(TextFile& file, std::int32_t value, int width, Site site) {
-  unchecked::writeInteger(file, value, width);
-  check(site);
+  checked(site, output, unchecked::writeInteger, file, value, width);
 }
 void writeFixed(TextFile& file, double value, int width, int decimals, Site site) {
-  unchecked::writeFixed(file, value, width, decimals);
-  check(site);
+  checked(site, output, unchecked::writeFixed, file, value, width, decimals);
 }
 void writeLineEnd(TextFile& file, Site site) {
-  unchecked::writeLineEnd(file);
-  check(site);
+  checked(site, output, unchecked::writeLineEnd, file);
 }
 void close(TextFile& file, Site site) {
-  unchecked::close(file);
-  check(site);
+  // Taken before the close, which forgets what the file was open for.
+  int stream = file.mode == FileMode::reading ? input : output;
+  checked(site, stream, unchecked::close, file);
+}
+bool atPhysicalEnd(TextFile& file, Site site) {
+  return checked(site, input, unchecked::atPhysicalEnd, file);
 }
 void erase(TextFile& file, Site site) {
-  unchecked::erase(file);
-  check(site);
+  checked(site, output, unchecked::erase, file);
 }
 
 }  // namespace rt

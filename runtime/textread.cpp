@@ -1,19 +1,26 @@
 // Reading text files: lines, characters and whole numbers.
-#include <bit>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+//
+// A file on disk is read 64 KB at a time into its read-ahead block, and the
+// reads scan the characters there, a block of bytes at a time (textscan.h).
+// Standard input, pipes and devices are read 128 characters at a time into
+// the file's buffer, so that nothing is taken from the stream that a later
+// open of it should see. Either way the characters read in form the window.
+#include <cstdlib>
 #include <cstring>
 
+#include "dosname.h"
+#include "rt/diagnostic.h"
 #include "textbuffer.h"
+#include "textscan.h"
 
 namespace rt {
 
 namespace {
 
-constexpr int cr = 13;
-constexpr int lf = 10;
-constexpr int eof = 26;
+constexpr std::uint8_t cr = 13;
+constexpr std::uint8_t lf = 10;
+constexpr std::uint8_t eof = 26;
+constexpr std::uint32_t noLineFeed = 0xFFFFFFFFu;
 
 // A read may go on: no code pending, and the file open for reading.
 bool readable(TextFile& file) {
@@ -25,61 +32,149 @@ bool readable(TextFile& file) {
   return true;
 }
 
-// The first CR or 26 in [p, e), or e. A line end is searched for in every
-// line that is skipped, so this is the hot loop: sixteen bytes at a time
-// where the host has SSE2, eight otherwise. Bytes from e up to bufferEnd may
-// be loaded (they lie inside the buffer) but never count.
-const std::uint8_t* findLineStop(const std::uint8_t* p, const std::uint8_t* e,
-                                 const std::uint8_t* bufferEnd) {
-#if defined(__SSE2__)
-  const __m128i crs = _mm_set1_epi8(cr);
-  const __m128i eofs = _mm_set1_epi8(eof);
-  while (p < e) {
-    if (bufferEnd - p < 16) break;
-    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    unsigned hits = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, crs), _mm_cmpeq_epi8(v, eofs))));
-    if (e - p < 16) hits &= (1u << (e - p)) - 1;
-    if (hits != 0) return p + std::countr_zero(hits);
-    p += 16;
-  }
-#else
-  (void)bufferEnd;
-  constexpr std::uint64_t ones = 0x0101010101010101u;
-  constexpr std::uint64_t highs = 0x8080808080808080u;
-  while (e - p >= 8) {
-    std::uint64_t w;
-    std::memcpy(&w, p, 8);
-    // The first byte in memory goes to the low end of the word, as on a
-    // little-endian host: a borrow can flag a byte above a true match but
-    // never below it, so the lowest flagged byte is the first match.
-    if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
-    std::uint64_t a = w ^ (ones * cr);
-    std::uint64_t b = w ^ (ones * eof);
-    std::uint64_t hit = ((a - ones) & ~a & highs) | ((b - ones) & ~b & highs);
-    if (hit != 0) return p + std::countr_zero(hit) / 8;
-    p += 8;
-  }
-#endif
-  while (p < e && *p != cr && *p != eof) ++p;
-  return p < e ? p : e;
+// ---- the line-end rule ------------------------------------------------------
+
+LineEndRule rule = LineEndRule::dos;
+bool ruleTaken = false;
+
+bool sameWord(const char* text, const char* word) {
+  return sameNameIgnoringCase(text, std::strlen(text), word, std::strlen(word));
 }
 
-// Collects characters up to CR, 26, the maximum or the physical end.
+LineEndRule ruleFromEnvironment() {
+  const char* value = std::getenv("DOS_LINE_ENDS");
+  if (value == nullptr || value[0] == '\0' || sameWord(value, "dos")) return LineEndRule::dos;
+  if (sameWord(value, "any")) return LineEndRule::any;
+  writeDiagnostic({"warning: DOS_LINE_ENDS=", value,
+                   " is not a valid setting (accepted: dos, any); using dos"});
+  return LineEndRule::dos;
+}
+
+void takeRule(TextFile& file) {
+  file.lfEndsLine = lineEndRule() == LineEndRule::any;
+  file.ruleKnown = true;
+}
+
+// ---- line ends seen ---------------------------------------------------------
+
+// Host paths of the files already warned about, as hashes: one warning per
+// file, however often it is opened. A run that warns about more files than
+// this warns again for the later ones.
+struct WarnedFiles {
+  static constexpr std::size_t capacity = 64;
+  std::uint64_t hashes[capacity];
+  std::size_t count = 0;
+  bool standardInput = false;
+};
+WarnedFiles warned;
+
+std::uint64_t pathHash(const char* path) {
+  std::uint64_t h = 14695981039346656037u;
+  for (; *path != '\0'; ++path) h = (h ^ static_cast<unsigned char>(*path)) * 1099511628211u;
+  return h;
+}
+
+bool firstWarning(std::uint64_t hash) {
+  for (std::size_t i = 0; i < warned.count; ++i) {
+    if (warned.hashes[i] == hash) return false;
+  }
+  if (warned.count < WarnedFiles::capacity) warned.hashes[warned.count++] = hash;
+  return true;
+}
+
+constexpr std::string_view remedy =
+    " has LF line ends; DOS text needs CR LF (or set DOS_LINE_ENDS=any)";
+
+void warnLoneLineFeed(const TextFile& file) {
+  if (file.host.standard) {
+    if (warned.standardInput) return;
+    warned.standardInput = true;
+    writeDiagnostic({"warning: standard input", remedy});
+    return;
+  }
+  static char path[hostPathMax];
+  (void)dosHostPath(file.name, path, sizeof path);  // as far as it resolves
+  if (!firstWarning(pathHash(path))) return;
+  writeDiagnostic({"warning: ", file.name, " (", path, ")", remedy});
+}
+
+void setFast(TextFile& file) {
+  file.fast = file.nextLineFeed < file.end ? file.nextLineFeed : file.end;
+}
+
+// Finds the first LF in window[from, end) of a kind that the file has not
+// recorded yet: any LF while none is recorded, then only the other kind.
+void findNextLineFeed(TextFile& file, std::uint32_t from) {
+  const LineEndsSeen& seen = file.lineEnds;
+  std::uint32_t at = noLineFeed;
+  if (from < file.end && !(seen.crLf && seen.loneLf)) {
+    const std::uint8_t* w = file.window;
+    if (!seen.crLf && !seen.loneLf) {
+      const void* hit = std::memchr(w + from, lf, file.end - from);
+      if (hit != nullptr)
+        at = static_cast<std::uint32_t>(static_cast<const std::uint8_t*>(hit) - w);
+    } else {
+      bool afterCr = !seen.crLf;
+      if (from == 0) {
+        if (w[0] == lf && (file.before == cr) == afterCr) at = 0;
+        from = 1;
+      }
+      if (at == noLineFeed && from < file.end) {
+        const std::uint8_t* hit = scan::findLineFeed(w + from, w + file.end, afterCr);
+        if (hit < w + file.end) at = static_cast<std::uint32_t>(hit - w);
+      }
+    }
+  }
+  file.nextLineFeed = at;
+  setFast(file);
+}
+
+// Records the kind of every LF that reads passed over from nextLineFeed up
+// to pos. The first LF without a CR gets its warning here, before the read
+// that passed over it returns.
+void recordLineFeeds(TextFile& file) {
+  while (file.nextLineFeed < file.pos) {
+    std::uint32_t at = file.nextLineFeed;
+    std::uint8_t previous = at == 0 ? file.before : file.window[at - 1];
+    if (previous == cr) {
+      file.lineEnds.crLf = true;
+    } else {
+      if (!file.lfEndsLine) warnLoneLineFeed(file);
+      file.lineEnds.loneLf = true;
+    }
+    findNextLineFeed(file, at + 1);
+  }
+}
+
+// ---- scanning ---------------------------------------------------------------
+
+const std::uint8_t* windowLimit(const TextFile& file) {
+  return file.window == file.buffer ? file.buffer + TextFile::bufferSize
+                                    : file.ahead.data + ReadAhead::size;
+}
+
+// The first character in [p, e) that stops a line: CR, 26, and LF under
+// DOS_LINE_ENDS=any; e when there is none.
+const std::uint8_t* findLineStop(const TextFile& file, const std::uint8_t* p,
+                                 const std::uint8_t* e) {
+  return scan::findAny(p, e, windowLimit(file), cr, eof, file.lfEndsLine ? lf : cr);
+}
+
+// Collects characters up to a line stop, the maximum or the physical end.
 std::size_t collect(TextFile& file, char* into, std::size_t maximum) {
   std::size_t n = 0;
   while (n < maximum) {
     if (file.pos == file.end && !refillBuffer(file)) break;
-    const std::uint8_t* p = file.buffer + file.pos;
+    const std::uint8_t* p = file.window + file.pos;
     std::size_t available = file.end - file.pos;
     if (available > maximum - n) available = maximum - n;
-    std::size_t k = static_cast<std::size_t>(
-        findLineStop(p, p + available, file.buffer + TextFile::bufferSize) - p);
+    std::size_t k = static_cast<std::size_t>(findLineStop(file, p, p + available) - p);
     std::memcpy(into + n, p, k);
     n += k;
     file.pos += static_cast<std::uint32_t>(k);
     if (k < available) break;
   }
+  settleLineEnds(file);
   return n;
 }
 
@@ -124,14 +219,117 @@ bool convertInteger(const char* token, std::size_t length, std::int32_t& value) 
   return true;
 }
 
+void skipLineIn(TextFile& file) {
+  for (;;) {
+    if (file.pos == file.end && !refillBuffer(file)) return;
+    const std::uint8_t* stop = findLineStop(file, file.window + file.pos, file.window + file.end);
+    file.pos = static_cast<std::uint32_t>(stop - file.window);
+    if (file.pos == file.end) continue;
+    std::uint8_t c = *stop;
+    if (c == eof) return;
+    ++file.pos;  // the CR, or an LF that ends a line
+    if (c == cr && peekChar(file) == lf) ++file.pos;
+    return;
+  }
+}
+
+std::int32_t readIntegerIn(TextFile& file) {
+  // Blanks and line ends before the number, across refills.
+  for (;;) {
+    if (file.pos == file.end && !refillBuffer(file)) return 0;
+    const std::uint8_t* p = file.window + file.pos;
+    const std::uint8_t* e = file.window + file.end;
+    while (p < e && *p <= 32 && *p != eof) ++p;
+    file.pos = static_cast<std::uint32_t>(p - file.window);
+    if (p == e) continue;
+    if (*p == eof) return 0;
+    break;
+  }
+  // The common case, a plain decimal number inside the window, is converted
+  // as it is scanned; anything else takes the general path below.
+  {
+    const std::uint8_t* p = file.window + file.pos;
+    const std::uint8_t* e = file.window + file.end;
+    const std::uint8_t* limit = e - p > 9 ? p + 9 : e;  // nine digits always fit
+    const std::uint8_t* q = p;
+    std::uint32_t magnitude = 0;
+    for (unsigned digit; q < limit && (digit = *q - 0x30u) < 10; ++q) {
+      magnitude = magnitude * 10 + digit;
+    }
+    if (q > p && q < e && *q <= 32) {
+      file.pos = static_cast<std::uint32_t>(q - file.window);
+      return static_cast<std::int32_t>(magnitude);
+    }
+  }
+  // The token: at most 32 characters above 32.
+  char token[32];
+  std::size_t length = 0;
+  for (;;) {
+    const std::uint8_t* p = file.window + file.pos;
+    const std::uint8_t* e = file.window + file.end;
+    while (p < e && length<sizeof token&& * p> 32) token[length++] = static_cast<char>(*p++);
+    file.pos = static_cast<std::uint32_t>(p - file.window);
+    if (p < e || length == sizeof token || !refillBuffer(file)) break;
+  }
+  std::int32_t value = 0;
+  if (!convertInteger(token, length, value)) {
+    setError(err::badNumericFormat);
+    return 0;
+  }
+  return value;
+}
+
 }  // namespace
 
+LineEndRule lineEndRule() {
+  if (!ruleTaken) {
+    ruleTaken = true;
+    rule = ruleFromEnvironment();
+  }
+  return rule;
+}
+
+void setLineEndRule(LineEndRule newRule) {
+  rule = newRule;
+  ruleTaken = true;
+}
+
+void startReading(TextFile& file) {
+  file.window = file.buffer;
+  file.pos = 0;
+  file.end = 0;
+  file.fast = 0;
+  file.nextLineFeed = noLineFeed;
+  file.before = 0;
+  file.ruleKnown = false;
+  file.lineEnds = LineEndsSeen{};
+}
+
+void startWindow(TextFile& file) {
+  if (!file.ruleKnown) takeRule(file);
+  findNextLineFeed(file, 0);
+}
+
+void recordLineEnds(TextFile& file) {
+  recordLineFeeds(file);
+}
+
 bool refillBuffer(TextFile& file) {
+  settleLineEnds(file);
+  if (file.end > 0) file.before = file.window[file.end - 1];
   std::uint32_t got = 0;
-  std::uint16_t code = dosReadAhead(file.host, file.ahead, file.buffer, TextFile::bufferSize, got);
+  std::uint16_t code = 0;
+  if (dosMayReadAhead(file.host)) {
+    file.window = file.ahead.data;
+    code = dosRead(file.host, file.ahead.data, ReadAhead::size, got);
+  } else {
+    file.window = file.buffer;
+    code = dosRead(file.host, file.buffer, TextFile::bufferSize, got);
+  }
   if (code != 0) setError(code);
   file.pos = 0;
   file.end = got;
+  startWindow(file);
   return got > 0;
 }
 
@@ -147,22 +345,13 @@ ShortString readString(TextFile& file, int maximum) {
 
 void skipLine(TextFile& file) {
   if (!readable(file)) return;
-  for (;;) {
-    if (file.pos == file.end && !refillBuffer(file)) return;
-    const std::uint8_t* stop = findLineStop(file.buffer + file.pos, file.buffer + file.end,
-                                            file.buffer + TextFile::bufferSize);
-    file.pos = static_cast<std::uint32_t>(stop - file.buffer);
-    if (file.pos == file.end) continue;
-    if (*stop == eof) return;
-    ++file.pos;  // the CR
-    if (peekChar(file) == lf) ++file.pos;
-    return;
-  }
+  skipLineIn(file);
+  settleLineEnds(file);
 }
 
 void skipChars(TextFile& file, int count) {
   while (count > 0 && readable(file)) {
-    if (file.pos == file.end && !refillBuffer(file)) return;
+    if (file.pos == file.end && !refillBuffer(file)) break;
     std::uint32_t available = file.end - file.pos;
     std::uint32_t n = static_cast<std::uint32_t>(count) < available
                           ? static_cast<std::uint32_t>(count)
@@ -170,6 +359,7 @@ void skipChars(TextFile& file, int count) {
     file.pos += n;
     count -= static_cast<int>(n);
   }
+  settleLineEnds(file);
 }
 
 ShortString readLine(TextFile& file, int maximum) {
@@ -185,6 +375,7 @@ char readCharSlow(TextFile& file) {
   int c = peekChar(file);
   if (c < 0) return static_cast<char>(eof);
   ++file.pos;
+  settleLineEnds(file);
   return static_cast<char>(c);
 }
 
@@ -199,47 +390,8 @@ void readCharArray(TextFile& file, char* array, int maximum) {
 
 std::int32_t readInteger(TextFile& file) {
   if (!readable(file)) return 0;
-  // Blanks and line ends before the number, across refills.
-  for (;;) {
-    if (file.pos == file.end && !refillBuffer(file)) return 0;
-    const std::uint8_t* p = file.buffer + file.pos;
-    const std::uint8_t* e = file.buffer + file.end;
-    while (p < e && *p <= 32 && *p != eof) ++p;
-    file.pos = static_cast<std::uint32_t>(p - file.buffer);
-    if (p == e) continue;
-    if (*p == eof) return 0;
-    break;
-  }
-  // The common case, a plain decimal number inside the buffer, is converted
-  // as it is scanned; anything else takes the general path below.
-  {
-    const std::uint8_t* p = file.buffer + file.pos;
-    const std::uint8_t* e = file.buffer + file.end;
-    const std::uint8_t* limit = e - p > 9 ? p + 9 : e;  // nine digits always fit
-    const std::uint8_t* q = p;
-    std::uint32_t magnitude = 0;
-    for (unsigned digit; q < limit && (digit = *q - 0x30u) < 10; ++q)
-      magnitude = magnitude * 10 + digit;
-    if (q > p && q < e && *q <= 32) {
-      file.pos = static_cast<std::uint32_t>(q - file.buffer);
-      return static_cast<std::int32_t>(magnitude);
-    }
-  }
-  // The token: at most 32 characters above 32.
-  char token[32];
-  std::size_t length = 0;
-  for (;;) {
-    const std::uint8_t* p = file.buffer + file.pos;
-    const std::uint8_t* e = file.buffer + file.end;
-    while (p < e && length<sizeof token&& * p> 32) token[length++] = static_cast<char>(*p++);
-    file.pos = static_cast<std::uint32_t>(p - file.buffer);
-    if (p < e || length == sizeof token || !refillBuffer(file)) break;
-  }
-  std::int32_t value = 0;
-  if (!convertInteger(token, length, value)) {
-    setError(err::badNumericFormat);
-    return 0;
-  }
+  std::int32_t value = readIntegerIn(file);
+  settleLineEnds(file);
   return value;
 }
 

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Builds the Debian package, installs it with dpkg, checks that the programs
-# run and the manual pages and docs are in place, removes it again and checks
-# that nothing is left behind.
+# Builds the Debian package, checks it with lintian (no error, no warning),
+# installs it with dpkg, checks that the programs run, that the manual pages
+# and docs are in place and that the README's tour works from the installed
+# files alone, removes it again and checks that nothing is left behind.
 #
-# Needs root (dpkg), and cmake, ninja-build, g++, dpkg-dev (dpkg-shlibdeps),
-# man-db and groff-base; the build directory is build-package/ (or $BUILD).
+# Needs root (dpkg); installs what it lacks (dpkg-dev for dpkg-shlibdeps,
+# man-db, groff-base, lintian). The build directory is build-package/ (or
+# $BUILD).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD:-build-package}
@@ -21,6 +23,7 @@ installed() {
 }
 
 [ "$(id -u)" -eq 0 ] || fail "dpkg needs root"
+bash scripts/setup.sh dpkg-dev man-db groff-base lintian
 
 echo "== manual pages: groff warnings"
 for program in "${programs[@]}"; do
@@ -39,6 +42,11 @@ debs=("$build"/${package}_*.deb)
 deb=${debs[0]}
 dpkg-deb --info "$deb" | sed -n 's/^ \(Package\|Version\|Depends\):/  \1:/p'
 
+echo "== lintian $(basename "$deb")"
+# Informational tags (hardening hints, an unneeded .comment section) are
+# shown but do not fail the check; errors and warnings do.
+lintian --fail-on error,warning "$deb" || fail "lintian found errors or warnings"
+
 echo "== dpkg -i $(basename "$deb")"
 # Remove it again whatever goes wrong from here on.
 trap 'installed && dpkg -r "$package" >/dev/null' EXIT
@@ -49,16 +57,39 @@ for program in "${programs[@]}"; do
   version=$("/usr/bin/$program" --version | tr -d '\r')
   [ "$version" = "$program 1.0" ] || fail "$program --version said '$version'"
   page=$(man -w "$program")
-  [ "$page" = "/usr/share/man/man1/$program.1" ] || fail "man -w $program gave '$page'"
+  [ "$page" = "/usr/share/man/man1/$program.1.gz" ] || fail "man -w $program gave '$page'"
   MANWIDTH=80 man -P cat "$program" 2>/dev/null | grep -q "EXIT STATUS" ||
     fail "man $program shows no EXIT STATUS"
   echo "  $program: $version, $page"
 done
-for doc in quorvel.md pellucid.md README.md; do
-  [ -f "/usr/share/doc/$package/$doc" ] || fail "/usr/share/doc/$package/$doc is missing"
+docs=/usr/share/doc/$package
+for doc in quorvel.md pellucid.md README.md copyright changelog.gz examples/make-sample-bbs.py \
+  examples/bbs/BBS/QUORVEL.CTL examples/pellucid/PELLUCID.CFG examples/pellucid/FAX.LOG \
+  examples/pellucid/showmsg.py; do
+  [ -f "$docs/$doc" ] || fail "$docs/$doc is missing"
 done
 shown=$(printf '@X0E\xCD\r\n' | NO_COLOR= /usr/bin/bbsview --ansi)
 [ "$shown" = $'\e[0;93;40m\u2550\e[0m' ] || fail "bbsview showed '$shown'"
+
+echo "== the README's tour, from the installed files alone"
+tour=$(mktemp -d)
+trap 'rm -rf "$tour"; installed && dpkg -r "$package" >/dev/null' EXIT
+examples=$docs/examples
+python3 "$examples/make-sample-bbs.py" "$tour/bbs" >/dev/null || fail "make-sample-bbs.py failed"
+export DOS_DRIVE_C=$tour/bbs
+(cd "$tour/bbs/BBS" && quorvel --check 'C:\BBS\QUORVEL.CTL' >/dev/null) ||
+  fail "quorvel --check failed"
+(cd "$tour/bbs/FAX" && pellucid --check 'C:\FAX\PELLUCID.CFG' >/dev/null) ||
+  fail "pellucid --check failed"
+(cd "$tour/bbs/BBS" && quorvel 'C:\BBS\QUORVEL.CTL' >/dev/null) || fail "quorvel failed"
+shown=$(cd "$tour/bbs/BBS" && bbsview DISPLAY/DIRSALL.BBS) || fail "bbsview failed"
+[[ $shown == *"General Uploads"* ]] || fail "bbsview showed no area: $shown"
+(cd "$tour/bbs/FAX" && pellucid 'C:\FAX\PELLUCID.CFG') || fail "pellucid failed"
+shown=$(python3 "$examples/pellucid/showmsg.py" "$tour/bbs/BBS/NETMAIL/1.MSG") ||
+  fail "showmsg.py failed"
+[[ $shown == *"FAX RECEIVED"* ]] || fail "showmsg.py showed no notice: $shown"
+unset DOS_DRIVE_C
+echo "  quorvel, bbsview, pellucid and showmsg.py on the installed sample BBS"
 
 echo "== dpkg -r $package"
 dpkg -r "$package" >/dev/null

@@ -1,6 +1,11 @@
 #!/usr/bin/env bash
-# Installs, with apt-get, whatever this machine lacks to build and test the
-# project. Extra Debian packages may be named as arguments.
+# Installs, with apt-get, what this machine lacks to build the programs
+# (cmake, ninja, g++, python3 for the sample's scripts), and the Debian
+# packages named as arguments, which each script asks for as it needs them:
+# the tests GoogleTest, the sanitizer and fuzzing runs clang, the
+# benchmarks Google Benchmark.
+#
+#   scripts/setup.sh [PACKAGE...]
 set -euo pipefail
 
 need=()
@@ -8,15 +13,12 @@ have() { command -v "$1" >/dev/null 2>&1; }
 have cmake || need+=(cmake)
 have ninja || need+=(ninja-build)
 have g++ || need+=(g++)
-have clang++ || need+=(clang)
 have python3 || need+=(python3)
-[ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
-[ -f /usr/include/gmock/gmock.h ] || need+=(libgmock-dev)
-[ -f /usr/include/benchmark/benchmark.h ] || need+=(libbenchmark-dev)
-ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.asan-x86_64.a >/dev/null 2>&1 ||
-  need+=(libclang-rt-dev)
 for pkg in "$@"; do
-  dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg")
+  case $pkg in
+    clang) have clang++ || need+=(clang) ;;
+    *) dpkg -s "$pkg" >/dev/null 2>&1 || need+=("$pkg") ;;
+  esac
 done
 
 if [ ${#need[@]} -eq 0 ]; then

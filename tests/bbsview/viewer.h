@@ -21,8 +21,9 @@ inline bbstest::RunResult view(std::string_view bytes, std::vector<std::string> 
   return bbstest::runProgram(BBSVIEW_EXE, options, run);
 }
 
+// What a terminal gets: colours asked for, since the tests read a pipe.
 inline std::string terminalOutput(std::string_view bytes) {
-  return view(bytes).output;
+  return view(bytes, {"--color=always"}).output;
 }
 
 inline std::string plainOutput(std::string_view bytes) {

@@ -123,6 +123,7 @@ struct Launch {
   int nofile = 0;                  // 0: unchanged
   long long fsize = 0;             // 0: unchanged
   std::vector<std::string> fault;  // FAULT_... settings; the fault library is preloaded
+  std::vector<std::string> more;   // further limitrun options ("--stdout", "full")
 };
 
 inline bbstest::RunResult run(const std::string& program, const std::vector<std::string>& arguments,
@@ -130,6 +131,7 @@ inline bbstest::RunResult run(const std::string& program, const std::vector<std:
   std::vector<std::string> args = {"--timeout", std::to_string(launch.timeout)};
   if (launch.nofile > 0) args.insert(args.end(), {"--nofile", std::to_string(launch.nofile)});
   if (launch.fsize > 0) args.insert(args.end(), {"--fsize", std::to_string(launch.fsize)});
+  args.insert(args.end(), launch.more.begin(), launch.more.end());
   args.push_back(program);
   args.insert(args.end(), arguments.begin(), arguments.end());
   // A sanitizer build's runtime: its own library would refuse to come after

@@ -28,7 +28,14 @@ TEST(RunError, MissingFileReports002WithExitCode2) {
   std::smatch m;
   ASSERT_TRUE(std::regex_match(r.output, m, reportPattern)) << r.output;
   EXPECT_EQ(m[1], "002");
-  EXPECT_EQ(r.errors, "");
+  // The cause in words on standard error: the DOS name, the host path
+  // (from the current directory) and the report's number.
+  std::regex cause(
+      "runtime_child: NO_SUCH\\.TXT \\(.*NO_SUCH\\.TXT\\): file not found "
+      "\\(run-time error 002\\)\n");
+  EXPECT_TRUE(std::regex_match(r.errors, cause)) << r.errors;
+  EXPECT_NE(r.errors.find(bbstest::fs::path(dir.path).filename().string()), std::string::npos)
+      << r.errors;
 }
 
 TEST(RunError, BadNumberReports106AndNamesTheCallSite) {

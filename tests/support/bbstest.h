@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <string_view>
@@ -39,6 +40,17 @@ struct FilePiece {
 };
 std::string makeSparseFile(const fs::path& file, std::uint64_t size,
                            const std::vector<FilePiece>& pieces);
+
+// The run-time error report of a failure at one call, as the program writes
+// it: "Runtime error NNN at MMMM:LLLL." and CR LF, where LLLL is the line of
+// the call in the source file. The test names the call rather than its line,
+// which moves as the code is edited: the first text must stand on exactly
+// one line, and each further one is looked for on the lines after the
+// previous one ({"dosListDirectory(", "RunError"}: the first RunError after
+// the listing). Texts not found give a report that names the trouble and
+// matches no output.
+std::string reportAt(int code, std::string_view module, const fs::path& source,
+                     std::initializer_list<std::string_view> call);
 
 // Little-endian helpers for building binary records.
 void putWord(std::string& record, std::size_t offset, std::uint16_t value);

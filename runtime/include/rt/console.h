@@ -5,7 +5,9 @@
 // or a pipe the text is laid out as the screen would show it, with no
 // control sequences at all. NO_COLOR in the environment drops the colours.
 // startConsole takes over standardOutput, which then counts as a character
-// device: each write is shown at once.
+// device: each write is shown at once. The screen is only shown: when
+// standard output does not take the text (closed, full, a broken pipe), the
+// text is lost and no write on standardOutput fails for it.
 #pragma once
 
 #include <cstdint>

@@ -7,6 +7,10 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
+#include <string_view>
+#include <type_traits>
+#include <utility>
 
 #include "rt/doserror.h"
 #include "rt/shortstring.h"
@@ -35,7 +39,7 @@ inline void setError(std::uint16_t code) {
 }
 
 // Returns pendingError and clears it.
-std::uint16_t ioResult();
+[[nodiscard]] std::uint16_t ioResult();
 
 // Ends the program through RunError when a code is pending.
 void check(Site site = Site::current());
@@ -43,20 +47,65 @@ void check(Site site = Site::current());
 // Hands on standardOutput, writes "Runtime error NNN at MMMM:LLLL." and ends
 // the program with the code as exit code. The location is the module number
 // of the calling source file and the line of the call (see reportLocation).
+// The cause in words goes to standard error, also when the report cannot be
+// written to standard output.
 [[noreturn]] void RunError(std::uint16_t code, Site site = Site::current());
+
+// RunError for a failure of an operation on a file: the report is the same,
+// and a line on standard error names the file (its DOS name as the program
+// used it, and the host path it resolves to) and the cause in words. An
+// empty name stands for a standard stream, standardStream 0 (input) or 1
+// (output). Every checked file operation ends this way.
+[[noreturn]] void RunErrorOn(std::uint16_t code, std::string_view dosName, int standardStream,
+                             Site site = Site::current());
+
+// Ends the program through RunErrorOn when a code is pending. Every checked
+// file operation is its unchecked form followed by this (see checked).
+inline void checkOn(const char* dosName, int standardStream, const Site& site) {
+  if (pendingError != 0) RunErrorOn(pendingError, dosName, standardStream, site);
+}
+
+// The checked form of a file operation, made from its unchecked form: runs
+// operation on file, then checkOn with the file's name, and passes the
+// result on. standardStream is what an empty name stands for.
+//   void openRead(TextFile& file, Site site) { checked(site, 0, unchecked::openRead, file); }
+template <typename File, typename Operation, typename... Arguments>
+inline auto checked(const Site& site, int standardStream, Operation operation, File& file,
+                    Arguments&&... arguments) {
+  if constexpr (std::is_void_v<std::invoke_result_t<Operation, File&, Arguments...>>) {
+    operation(file, std::forward<Arguments>(arguments)...);
+    checkOn(file.name, standardStream, site);
+  } else {
+    auto result = operation(file, std::forward<Arguments>(arguments)...);
+    checkOn(file.name, standardStream, site);
+    return result;
+  }
+}
 
 // Ends the program with the exit code and no report.
 [[noreturn]] void halt(int code);
 
 // The n-th command-line argument (from 1), empty when there is none.
-ShortString programArgument(int n);
+[[nodiscard]] ShortString programArgument(int n);
+
+// A source file and the module number that the report shows for it. Each
+// program's table is made by module_numbers() in its CMakeLists.txt.
+struct Module {
+  std::uint16_t number;
+  const char* file;  // the path from the project root: "quorvel/main.cpp"
+};
 
 // Starts the run-time services: pendingError 0, the standard streams open,
-// the command line taken, the user interrupt ending the program with 255.
-void startRuntime(int argc, char** argv);
+// the command line taken, the user interrupt ending the program with 255,
+// the program's name for diagnostics taken from argv[0] until
+// setProgramName gives it, and the DOS_* settings checked (a bad value gets
+// a warning on standard error, and its default is used). programModules
+// numbers the program's own source files in reports.
+void startRuntime(int argc, char** argv, std::span<const Module> programModules = {});
 
-// The module number that the report shows for a source file, 0 if unknown.
-std::uint16_t moduleNumber(const char* sourceFileName);
+// The module number that the report shows for a source file (the runtime's
+// or the program's), 0 if unknown.
+[[nodiscard]] std::uint16_t moduleNumber(const char* sourceFileName);
 
 // The location text of the report, "MMMM:LLLL" (upper-case hexadecimal).
 void reportLocation(Site site, char (&text)[10]);
@@ -66,6 +115,12 @@ void reportLocation(Site site, char (&text)[10]);
 // (from a signal handler, so it may only do async-signal-safe work).
 void setExitHook(void (*hook)());
 void setInterruptHook(void (*hook)());
+
+// For a dry run: called first by RunError (with the error's code and site)
+// and by halt (with the exit code and no site), before anything is closed
+// or reported. The trap must not return (it throws); when it does, the
+// program ends as it would without it. nullptr removes it.
+void setEndTrap(void (*trap)(int code, const Site* site));
 
 // For tests and fuzzers: replaces the final process exit. The hook must not
 // return (it may throw or longjmp); when it does, the process exits anyway.

@@ -1,5 +1,8 @@
-// Text files: files of lines, read and written character by character
-// through a 128-character buffer, with the failure rules of rt/failure.h.
+// Text files: files of lines, read and written character by character,
+// with the failure rules of rt/failure.h. Writing goes through a
+// 128-character buffer, and so does reading from standard input, pipes and
+// devices; a file on disk is read where its text lies in the 64 KB
+// read-ahead block.
 //
 // Every operation here is checked: a failure ends the program through
 // RunError, with the caller's line in the report. The same operations in
@@ -7,9 +10,10 @@
 // existence probes (unchecked::openRead, unchecked::close, then ioResult).
 //
 // Reading: CR ends a line, one LF right after it belongs to the line end,
-// and character 26 is the logical end of the file. Writing: every line end
-// is CR LF. While a code is pending, reads yield their empty value and
-// writes do nothing; opens, close and erase still run.
+// and character 26 is the logical end of the file. An LF that follows no CR
+// is an ordinary character, unless DOS_LINE_ENDS=any makes it a line end as
+// well (see LineEndRule). Writing: every line end is CR LF. While a code is pending, reads yield
+// their empty value and writes do nothing; opens, close and erase still run.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +31,24 @@ enum class FileMode : std::uint8_t { closed, reading, writing };
 
 struct TextFile;
 
+// What reads do with an LF that follows no CR: DOS_LINE_ENDS=dos (the
+// default) keeps it an ordinary character, and the first one that a read
+// passes over gets a warning on standard error (once per file); "any" makes
+// it a line end too, for text written on the Linux side. Taken from the
+// environment when the first text is read; a bad value gets a warning and
+// the default.
+enum class LineEndRule : std::uint8_t { dos, any };
+LineEndRule lineEndRule();
+void setLineEndRule(LineEndRule rule);  // for tests: instead of the environment
+
+// The line ends that the reads of one file passed over since it was opened,
+// for a report of its style: CR LF, LF only (loneLf alone), or mixed (both).
+// A CR that no LF follows counts as neither.
+struct LineEndsSeen {
+  bool crLf = false;    // an LF right after a CR
+  bool loneLf = false;  // an LF after any other character, or first in the file
+};
+
 // Hands buffered text on; returns a DOS error number or 0. The default
 // writes to the host file; the console puts its own in standardOutput.
 using HandOver = std::uint16_t (*)(TextFile& file, const std::uint8_t* data, std::uint32_t count);
@@ -39,8 +61,22 @@ struct TextFile {
   bool passOn = false;  // a character device: hand on after every write
   HostFile host;
   HandOver handOver = nullptr;  // nullptr: the host file
-  std::uint32_t pos = 0;        // next character in buffer
+  std::uint32_t pos = 0;        // next character in buffer, or in window while reading
   std::uint32_t end = 0;        // end of the characters read in
+
+  // Reading: the characters read in are window[0, end), either buffer or
+  // ahead.data. The inline reads below work while pos < fast; fast stops
+  // at end and at nextLineFeed, an LF whose kind the file has not yet
+  // recorded in lineEnds, so that passing over it takes the out-of-line
+  // path, which records it.
+  const std::uint8_t* window = nullptr;
+  std::uint32_t fast = 0;
+  std::uint32_t nextLineFeed = 0;
+  std::uint8_t before = 0;  // the character before window[0], 0 at the start
+  bool ruleKnown = false;   // lfEndsLine taken from lineEndRule()
+  bool lfEndsLine = false;  // DOS_LINE_ENDS=any
+  LineEndsSeen lineEnds;    // since the open
+
   std::uint8_t buffer[bufferSize];
   ReadAhead ahead;
 };
@@ -55,16 +91,20 @@ void openRead(TextFile& file, Site site = Site::current());
 void create(TextFile& file, Site site = Site::current());
 void openAppend(TextFile& file, Site site = Site::current());
 
-ShortString readString(TextFile& file, int maximum, Site site = Site::current());
+[[nodiscard]] ShortString readString(TextFile& file, int maximum, Site site = Site::current());
 inline void skipLine(TextFile& file, Site site = Site::current());
 // Passes over count characters, whatever they are: count readChar calls.
 inline void skipChars(TextFile& file, int count, Site site = Site::current());
-ShortString readLine(TextFile& file, int maximum, Site site = Site::current());
-inline char readChar(TextFile& file, Site site = Site::current());
+[[nodiscard]] ShortString readLine(TextFile& file, int maximum, Site site = Site::current());
+[[nodiscard]] inline char readChar(TextFile& file, Site site = Site::current());
 // Fills array (at least maximum + 1 bytes) and a zero byte after the text.
 void readCharArray(TextFile& file, char* array, int maximum, Site site = Site::current());
-inline std::int32_t readInteger(TextFile& file, Site site = Site::current());
-inline bool atEnd(TextFile& file, Site site = Site::current());
+[[nodiscard]] inline std::int32_t readInteger(TextFile& file, Site site = Site::current());
+[[nodiscard]] inline bool atEnd(TextFile& file, Site site = Site::current());
+// True when not one character is left, not even a 26: where readChar would
+// return 26 without moving. Consumes nothing. While a code is pending it is
+// true; a file not open for reading gives 104, as atEnd does.
+[[nodiscard]] bool atPhysicalEnd(TextFile& file, Site site = Site::current());
 
 void writeString(TextFile& file, std::string_view text, int width = 0, Site site = Site::current());
 void writeChar(TextFile& file, char c, int width = 0, Site site = Site::current());
@@ -79,14 +119,15 @@ namespace unchecked {
 void openRead(TextFile& file);
 void create(TextFile& file);
 void openAppend(TextFile& file);
-ShortString readString(TextFile& file, int maximum);
+[[nodiscard]] ShortString readString(TextFile& file, int maximum);
 void skipLine(TextFile& file);
 void skipChars(TextFile& file, int count);
-ShortString readLine(TextFile& file, int maximum);
-inline char readChar(TextFile& file);
+[[nodiscard]] ShortString readLine(TextFile& file, int maximum);
+[[nodiscard]] inline char readChar(TextFile& file);
 void readCharArray(TextFile& file, char* array, int maximum);
-std::int32_t readInteger(TextFile& file);
-inline bool atEnd(TextFile& file);
+[[nodiscard]] std::int32_t readInteger(TextFile& file);
+[[nodiscard]] inline bool atEnd(TextFile& file);
+[[nodiscard]] bool atPhysicalEnd(TextFile& file);
 void writeString(TextFile& file, std::string_view text, int width = 0);
 void writeChar(TextFile& file, char c, int width = 0);
 void writeInteger(TextFile& file, std::int32_t value, int width = 0);
@@ -98,54 +139,50 @@ void erase(TextFile& file);
 
 // The out-of-line halves of the inline reads below: a refill, the end, a
 // pending code or a file not open for reading.
-char readCharSlow(TextFile& file);
-bool atEndSlow(TextFile& file);
+[[nodiscard]] char readCharSlow(TextFile& file);
+[[nodiscard]] bool atEndSlow(TextFile& file);
 
-// The per-character fast paths: one test, then the buffer.
-inline bool canReadBuffered(const TextFile& file) {
-  return pendingError == 0 && file.mode == FileMode::reading && file.pos < file.end;
+// The per-character fast paths: one test, then the window. fast is 0
+// unless the file is open for reading.
+[[nodiscard]] inline bool canReadBuffered(const TextFile& file) {
+  return pendingError == 0 && file.pos < file.fast;
 }
 
 inline char unchecked::readChar(TextFile& file) {
-  if (canReadBuffered(file)) return static_cast<char>(file.buffer[file.pos++]);
+  if (canReadBuffered(file)) return static_cast<char>(file.window[file.pos++]);
   return readCharSlow(file);
 }
 
 inline bool unchecked::atEnd(TextFile& file) {
-  if (canReadBuffered(file)) return file.buffer[file.pos] == endOfText;
+  if (canReadBuffered(file)) return file.window[file.pos] == endOfText;
   return atEndSlow(file);
 }
 
+// The checked inline reads, made from the unchecked ones (see checked).
 inline char readChar(TextFile& file, Site site) {
-  char c = unchecked::readChar(file);
-  if (pendingError != 0) RunError(pendingError, site);
-  return c;
+  return checked(site, 0, unchecked::readChar, file);
 }
 
+// The cast picks the text file's form: recordfile.h may have declared one
+// for record files before.
 inline bool atEnd(TextFile& file, Site site) {
-  bool end = unchecked::atEnd(file);
-  if (pendingError != 0) RunError(pendingError, site);
-  return end;
+  return checked(site, 0, static_cast<bool (*)(TextFile&)>(unchecked::atEnd), file);
 }
 
 inline void skipLine(TextFile& file, Site site) {
-  unchecked::skipLine(file);
-  if (pendingError != 0) RunError(pendingError, site);
+  checked(site, 0, unchecked::skipLine, file);
 }
 
 inline void skipChars(TextFile& file, int count, Site site) {
-  unchecked::skipChars(file, count);
-  if (pendingError != 0) RunError(pendingError, site);
+  checked(site, 0, unchecked::skipChars, file, count);
 }
 
 inline std::int32_t readInteger(TextFile& file, Site site) {
-  std::int32_t value = unchecked::readInteger(file);
-  if (pendingError != 0) RunError(pendingError, site);
-  return value;
+  return checked(site, 0, unchecked::readInteger, file);
 }
 
 // The fixed-point text of writeFixed, without alignment; returns its length.
 // text needs room for 352 characters (the widest double, 11 decimals).
-int formatFixed(double value, int decimals, char* text);
+[[nodiscard]] int formatFixed(double value, int decimals, char* text);
 
 }  // namespace rt

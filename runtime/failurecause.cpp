@@ -1,0 +1,201 @@
+// Causes of failures in words, built in fixed buffers.
+#include "rt/failurecause.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "namefacts.h"
+#include "rt/diagnostic.h"
+#include "rt/doserror.h"
+
+namespace rt {
+
+namespace {
+
+// Appends to a zero-terminated text of fixed size, cutting what does not fit.
+struct TextOut {
+  char* text;
+  std::size_t size;
+  std::size_t length = 0;
+
+  TextOut(char* t, std::size_t s) : text(t), size(s) {
+    if (size > 0) text[0] = '\0';
+  }
+  void add(std::string_view part) {
+    if (size == 0) return;
+    for (char c : part) {
+      if (length + 1 >= size) break;
+      text[length++] = c;
+    }
+    text[length] = '\0';
+  }
+};
+
+struct Meaning {
+  std::uint16_t code;
+  const char* words;
+};
+
+// The numbers of the report, as the manual pages list them.
+constexpr Meaning meanings[] = {
+    {2, "file not found"},
+    {3, "path not found"},
+    {4, "too many open files"},
+    {5, "access denied"},
+    {6, "invalid handle (the stream is closed)"},
+    {8, "not enough memory"},
+    {25, "seek error"},
+    {31, "general failure"},
+    {32, "sharing violation: the file is in use"},
+    {33, "lock violation: the file is in use"},
+    {80, "file exists"},
+    {87, "invalid parameter"},
+    {100, "read failure: the file ends inside a record"},
+    {101, "write failure: the disk is full or the file-size limit is reached"},
+    {103, "file not open"},
+    {104, "file not open for reading"},
+    {105, "file not open for writing"},
+    {106, "bad numeric format: a number that cannot be read"},
+    {150, "write-protected (a read-only file system)"},
+    {152, "drive not ready"},
+    {154, "data error"},
+    {158, "sector not found"},
+    {160, "write fault (the device failed, or the reader of a pipe has gone)"},
+    {161, "read fault"},
+    {162, "general failure (an input/output error)"},
+    {200, "division by zero"},
+    {201, "value out of range"},
+    {205, "floating-point overflow"},
+    {215, "arithmetic overflow"},
+};
+
+const char* meaningOf(std::uint16_t code) {
+  for (const Meaning& m : meanings) {
+    if (m.code == code) return m.words;
+  }
+  return nullptr;
+}
+
+bool isStandardName(std::string_view dosName) {
+  return dosName.empty();
+}
+
+// A zero-terminated copy of the name, cut as assign cuts it.
+void nameText(std::string_view dosName, char (&name)[80]) {
+  std::size_t n = 0;
+  while (n < dosName.size() && n < 79 && dosName[n] != '\0') {
+    name[n] = dosName[n];
+    ++n;
+  }
+  name[n] = '\0';
+}
+
+// What the host shows for the name, where it adds to the number's meaning.
+void addNameFacts(TextOut& out, std::uint16_t code, const NameFacts& facts) {
+  switch (facts.problem) {
+    case NameProblem::unmappedDrive: {
+      char drive[2] = {facts.drive, '\0'};
+      out.add("drive ");
+      out.add(drive);
+      out.add(": is not mapped; set DOS_DRIVE_");
+      out.add(drive);
+      out.add(" to its host directory");
+      return;
+    }
+    case NameProblem::tooLong:
+      out.add("path not found: the name is too long for the host");
+      return;
+    case NameProblem::missingDirectory:
+      out.add("path not found: no directory ");
+      out.add(facts.hostPath);
+      return;
+    case NameProblem::notDirectory:
+      out.add("path not found: ");
+      out.add(facts.hostPath);
+      out.add(" is not a directory");
+      return;
+    case NameProblem::unreadableDirectory:
+      out.add("path not found: directory ");
+      out.add(facts.hostPath);
+      out.add(" cannot be read");
+      return;
+    case NameProblem::none:
+      break;
+  }
+  if (code == err::pathNotFound && !facts.exists && facts.hostPath[0] != '\0') {
+    // The name itself is the directory that is missing (a directory listed).
+    out.add("path not found: no directory ");
+    out.add(facts.hostPath);
+    return;
+  }
+  out.add(meaningOf(code));
+  if (code == err::accessDenied && facts.exists) {
+    out.add(facts.directory  ? ": it is a directory"
+            : facts.readOnly ? ": the file is read-only"
+                             : ": the host does not permit it");
+  }
+}
+
+}  // namespace
+
+std::size_t describeCause(std::uint16_t code, std::string_view dosName, char* text,
+                          std::size_t size) {
+  TextOut out(text, size);
+  const char* meaning = meaningOf(code);
+  if (meaning == nullptr) {
+    char number[24];
+    std::snprintf(number, sizeof number, "error %u", static_cast<unsigned>(code));
+    out.add(number);
+    return out.length;
+  }
+  // Only a failure to find or open a file depends on what the name is.
+  bool aboutTheName =
+      code == err::fileNotFound || code == err::pathNotFound || code == err::accessDenied;
+  if (!aboutTheName || isStandardName(dosName)) {
+    out.add(meaning);
+    return out.length;
+  }
+  char name[80];
+  nameText(dosName, name);
+  NameFacts facts;
+  dosExamineName(name, facts);
+  addNameFacts(out, code, facts);
+  return out.length;
+}
+
+std::size_t describeFile(std::string_view dosName, int standardStream, char* text,
+                         std::size_t size) {
+  TextOut out(text, size);
+  if (isStandardName(dosName)) {
+    out.add(standardStream == 0 ? "standard input" : "standard output");
+    return out.length;
+  }
+  char name[80];
+  nameText(dosName, name);
+  out.add(name);
+  NameFacts facts;
+  dosExamineName(name, facts);
+  if (facts.problem == NameProblem::none && facts.hostPath[0] != '\0') {
+    out.add(" (");
+    out.add(facts.hostPath);
+    out.add(")");
+  }
+  return out.length;
+}
+
+void writeFailureDiagnostic(std::uint16_t code, bool hasFile, std::string_view dosName,
+                            int standardStream, std::string_view after) {
+  if (diagnosticsMuted()) return;  // nothing to look up on the host
+  char file[hostPathMax + 96];
+  char cause[hostPathMax + 96];
+  std::string_view causeText(
+      cause, describeCause(code, hasFile ? dosName : std::string_view{}, cause, sizeof cause));
+  if (!hasFile) {
+    writeDiagnostic({causeText, after});
+    return;
+  }
+  std::string_view fileText(file, describeFile(dosName, standardStream, file, sizeof file));
+  writeDiagnostic({fileText, ": ", causeText, after});
+}
+
+}  // namespace rt

@@ -1,0 +1,35 @@
+// What a DOS name comes to on the host, for messages about a failure
+// (rt/failurecause.h). Implemented by the DOS file layer (dosfile.cpp).
+#pragma once
+
+#include <cstdint>
+
+#include "dosname.h"
+
+namespace rt {
+
+// What a DOS name comes to on the host, for messages about a failure.
+enum class NameProblem : std::uint8_t {
+  none,                 // resolved: hostPath is the entry, or the name a create would make
+  unmappedDrive,        // no DOS_DRIVE_X maps the drive (POSIX); hostPath is empty
+  tooLong,              // the name or its host path does not fit; hostPath is empty
+  missingDirectory,     // hostPath is the directory on the way that does not exist
+  notDirectory,         // hostPath is an entry on the way that is not a directory
+  unreadableDirectory,  // hostPath is a directory on the way that cannot be listed
+};
+
+struct NameFacts {
+  NameProblem problem = NameProblem::none;
+  char drive = 0;  // the name's drive letter, 0 for none
+  bool exists = false;
+  bool directory = false;
+  bool readOnly = false;
+  char hostPath[hostPathMax] = {};
+};
+
+// Resolves the name as an open would and says what it found. A host path
+// relative to the current directory is given from the current directory,
+// so that a message shows where the file was looked for.
+void dosExamineName(const char* dosName, NameFacts& facts);
+
+}  // namespace rt

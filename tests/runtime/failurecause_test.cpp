@@ -1,0 +1,96 @@
+// The cause of a failure in words, for an error number and a DOS name as
+// the host shows it now; and a file as messages name it.
+#include <string>
+
+#include "bbstest.h"
+#include "rt/failurecause.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string cause(std::uint16_t code, const std::string& name) {
+  char text[512];
+  std::size_t n = rt::describeCause(code, name, text, sizeof text);
+  EXPECT_EQ(n, std::string(text).size());
+  return text;
+}
+
+std::string file(const std::string& name, int stream = 0) {
+  char text[512];
+  std::size_t n = rt::describeFile(name, stream, text, sizeof text);
+  EXPECT_EQ(n, std::string(text).size());
+  return text;
+}
+
+// Numbers whose words do not depend on the name.
+TEST(FailureCause, WordsForNumbers) {
+  struct Case {
+    std::uint16_t code;
+    const char* words;
+  };
+  for (Case c :
+       {Case{4, "too many open files"}, Case{100, "read failure: the file ends inside a record"},
+        Case{101, "write failure: the disk is full or the file-size limit is reached"},
+        Case{106, "bad numeric format: a number that cannot be read"}, Case{152, "drive not ready"},
+        Case{201, "value out of range"}, Case{215, "arithmetic overflow"}, Case{77, "error 77"}}) {
+    SCOPED_TRACE(c.code);
+    EXPECT_EQ(cause(c.code, "C:\\ANY\\NAME.DAT"), c.words);
+    EXPECT_EQ(cause(c.code, ""), c.words);
+  }
+  EXPECT_EQ(cause(2, ""), "file not found");
+}
+
+// A text cut to the room given, always ended by a zero byte.
+TEST(FailureCause, CutToFit) {
+  char text[8];
+  EXPECT_EQ(rt::describeCause(201, "", text, sizeof text), 7u);
+  EXPECT_EQ(std::string(text), "value o");
+}
+
+TEST(FailureCause, StandardStreams) {
+  EXPECT_EQ(file("", 0), "standard input");
+  EXPECT_EQ(file("", 1), "standard output");
+}
+
+#ifndef _WIN32  // drive letters without a mapping are Windows' own drives there
+TEST(FailureCause, WhatTheHostShows) {
+  bbstest::TempDir dir;
+  std::string root = dir.path.generic_string();
+  bbstest::writeFile(dir / "BBS" / "FILE.DAT", "x");
+  bbstest::writeFile(dir / "BBS" / "RO.DAT", "x");
+  fs::permissions(dir / "BBS" / "RO.DAT", fs::perms::owner_read);
+  bbstest::setEnvironment("DOS_DRIVE_Q", root);
+  bbstest::unsetEnvironment("DOS_DRIVE_P");
+  struct Case {
+    std::uint16_t code;
+    const char* name;
+    std::string words;
+  };
+  const Case cases[] = {
+      {3, "P:\\BBS\\FILE.DAT", "drive P: is not mapped; set DOS_DRIVE_P to its host directory"},
+      {2, "Q:\\BBS\\NONE.DAT", "file not found"},
+      {3, "Q:\\BBS\\NOPE\\FILE.DAT", "path not found: no directory " + root + "/BBS/NOPE"},
+      {3, "Q:\\BBS\\FILE.DAT\\X", "path not found: " + root + "/BBS/FILE.DAT is not a directory"},
+      {3, "Q:\\BBS\\NOPE\\", "path not found: no directory " + root + "/BBS/NOPE"},
+      {5, "q:\\bbs\\ro.dat", "access denied: the file is read-only"},
+      {5, "Q:\\BBS", "access denied: it is a directory"},
+      {5, "Q:\\BBS\\NEW.DAT", "access denied"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(cause(c.code, c.name), c.words);
+  }
+  // The host path in its own spelling; none where the name does not resolve.
+  EXPECT_EQ(file("q:\\bbs\\file.dat"), "q:\\bbs\\file.dat (" + root + "/BBS/FILE.DAT)");
+  EXPECT_EQ(file("Q:\\BBS\\NEW.DAT"), "Q:\\BBS\\NEW.DAT (" + root + "/BBS/NEW.DAT)");
+  EXPECT_EQ(file("P:\\BBS\\FILE.DAT"), "P:\\BBS\\FILE.DAT");
+  EXPECT_EQ(file("Q:\\NOPE\\FILE.DAT"), "Q:\\NOPE\\FILE.DAT");
+  // A DOS_DRIVE_X that names no directory: the directory is named.
+  bbstest::setEnvironment("DOS_DRIVE_Q", root + "/gone");
+  EXPECT_EQ(cause(3, "Q:\\BBS\\FILE.DAT"), "path not found: no directory " + root + "/gone");
+  bbstest::unsetEnvironment("DOS_DRIVE_Q");
+}
+#endif
+
+}  // namespace

@@ -1,0 +1,210 @@
+// Line ends: the DOS rule and DOS_LINE_ENDS=any, the record of the line ends
+// that reads passed over, and the warning about an LF without a CR.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "bbstest.h"
+#include "rt/textfile.h"
+
+namespace {
+
+using bbstest::TempDir;
+using rt::LineEndRule;
+
+std::string show(std::string_view text) {
+  std::string s;
+  for (unsigned char c : text) {
+    if (c == 13)
+      s += "<CR>";
+    else if (c == 10)
+      s += "<LF>";
+    else if (c == 26)
+      s += "<26>";
+    else
+      s += static_cast<char>(c);
+  }
+  return s;
+}
+
+struct Outcome {
+  std::vector<std::string> results;
+  bool crLf = false;
+  bool loneLf = false;
+  std::string errors;  // standard error during the reads
+};
+
+// L readLine(255), l readLine(5), R readString(255), C readChar, E atEnd,
+// I readInteger, S skipLine, K skipChars(3), N readLine(255) of which only
+// the length is shown.
+Outcome runScript(const std::string& content, const std::string& script, LineEndRule rule) {
+  TempDir dir;
+  bbstest::writeFile(dir / "IN.TXT", content);
+  rt::setLineEndRule(rule);
+  rt::pendingError = 0;
+  rt::TextFile f;
+  rt::assign(f, (dir / "IN.TXT").string());
+  testing::internal::CaptureStderr();
+  rt::unchecked::openRead(f);
+  Outcome out;
+  for (char op : script) {
+    switch (op) {
+      case 'L':
+        out.results.push_back(show(rt::unchecked::readLine(f, 255).view()));
+        break;
+      case 'N':
+        out.results.push_back(std::to_string(rt::unchecked::readLine(f, 255).length));
+        break;
+      case 'l':
+        out.results.push_back(show(rt::unchecked::readLine(f, 5).view()));
+        break;
+      case 'R':
+        out.results.push_back(show(rt::unchecked::readString(f, 255).view()));
+        break;
+      case 'C':
+        out.results.push_back(show(std::string(1, rt::unchecked::readChar(f))));
+        break;
+      case 'E':
+        out.results.push_back(rt::unchecked::atEnd(f) ? "end" : "more");
+        break;
+      case 'I':
+        out.results.push_back(std::to_string(rt::unchecked::readInteger(f)));
+        break;
+      case 'S':
+        rt::unchecked::skipLine(f);
+        out.results.push_back("-");
+        break;
+      case 'K':
+        rt::unchecked::skipChars(f, 3);
+        out.results.push_back("-");
+        break;
+    }
+  }
+  rt::unchecked::close(f);
+  out.errors = testing::internal::GetCapturedStderr();
+  out.crLf = f.lineEnds.crLf;
+  out.loneLf = f.lineEnds.loneLf;
+  rt::setLineEndRule(LineEndRule::dos);
+  rt::pendingError = 0;
+  return out;
+}
+
+struct LineEndCase {
+  const char* name;
+  LineEndRule rule;
+  std::string content;
+  std::string script;
+  std::vector<std::string> expected;
+  bool crLf, loneLf;  // the record after the reads
+};
+
+void PrintTo(const LineEndCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+constexpr LineEndRule dos = LineEndRule::dos;
+constexpr LineEndRule any = LineEndRule::any;
+const std::string block(65535, 'x');  // one short of the 64 KB read-ahead block
+
+const LineEndCase lineEndCases[] = {
+    // The DOS rule: an LF without a CR is an ordinary character.
+    {"DosCrLf", dos, "a\r\nb\r\n", "LLE", {"a", "b", "end"}, true, false},
+    {"DosLfOnlyIsOneLine", dos, "a\nb\n", "LE", {"a<LF>b<LF>", "end"}, false, true},
+    {"DosMixed", dos, "a\r\nb\nc", "LL", {"a", "b<LF>c"}, true, true},
+    {"DosCrAloneIsNeither", dos, "a\rb\r", "LLE", {"a", "b", "end"}, false, false},
+    {"DosLfFirstInFileIsLone", dos, "\nx", "CC", {"<LF>", "x"}, false, true},
+    {"DosUnreadLfIsNotSeen", dos, "a\r\nb\nc", "L", {"a"}, true, false},
+    {"DosReadIntegerPassesLf", dos, "12\n\n34", "II", {"12", "34"}, false, true},
+    {"DosSkipCharsPassesLf", dos, "ab\ncd", "KC", {"-", "c"}, false, true},
+    {"DosReadCharAfterCrIsCrLf", dos, "a\r\nb", "CCC", {"a", "<CR>", "<LF>"}, true, false},
+    {"DosCrLfAcrossTheBlock", dos, block + "\r\ny\r\n", "NL", {"255", "y"}, true, false},
+    {"DosLfAtTheBlockEndIsLone", dos, block + "\ny\r\n", "NL", {"255", ""}, true, true},
+    {"DosLfFirstInSecondBlock", dos, block + "x\ny", "SC", {"-", "<26>"}, false, true},
+    // DOS_LINE_ENDS=any: a lone LF ends a line as well.
+    {"AnyLfOnly", any, "a\nb\n", "LLE", {"a", "b", "end"}, false, true},
+    {"AnyMixed", any, "a\r\nb\nc\rd", "LLLL", {"a", "b", "c", "d"}, true, true},
+    {"AnyLfThenCrLfIsTwoLines", any, "a\n\r\nb", "LLL", {"a", "", "b"}, true, true},
+    {"AnyReadStringStopsBeforeLf", any, "a\nb", "RCR", {"a", "<LF>", "b"}, false, true},
+    {"AnyMaximumKeepsRestOfLine", any, "abcdefg\nxy\n", "lL", {"abcde", "xy"}, false, true},
+    {"AnyEndMarkStillEnds",
+     any,
+     "a\n\x1a"
+     "b\n",
+     "LLE",
+     {"a", "", "end"},
+     false,
+     true},
+    {"AnyCrStillEnds", any, "a\rb", "LL", {"a", "b"}, false, false},
+    {"AnyLfFirstInSecondBlock", any, block + "x\ny\n", "NLE", {"255", "y", "end"}, false, true},
+    {"AnyReadIntegerUnchanged", any, "\n-7\n", "IL", {"-7", ""}, false, true},
+};
+
+class LineEnds : public ::testing::TestWithParam<LineEndCase> {};
+
+TEST_P(LineEnds, ResultsAndRecord) {
+  const LineEndCase& c = GetParam();
+  Outcome out = runScript(c.content, c.script, c.rule);
+  EXPECT_EQ(out.results, c.expected);
+  EXPECT_EQ(out.crLf, c.crLf);
+  EXPECT_EQ(out.loneLf, c.loneLf);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LineEnds, ::testing::ValuesIn(lineEndCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(LineEndWarning, OnceForTheFirstLoneLfUnderTheDosRule) {
+  Outcome out = runScript("a\nb\nc\r\nd\n", "LLLL", dos);
+  // The name is a host path here (no drive letter), so both halves show it.
+  ASSERT_NE(out.errors.find(" has LF line ends; DOS text needs CR LF (or set DOS_LINE_ENDS=any)\n"),
+            std::string::npos)
+      << out.errors;
+  EXPECT_EQ(out.errors.find("warning"), out.errors.rfind("warning")) << out.errors;
+  EXPECT_EQ(std::count(out.errors.begin(), out.errors.end(), '\n'), 1);
+}
+
+TEST(LineEndWarning, NoneForCrLfTextOrUnderAny) {
+  EXPECT_EQ(runScript("a\r\nb\r\n", "LLL", dos).errors, "");
+  EXPECT_EQ(runScript("a\nb\n", "LLL", any).errors, "");
+  EXPECT_EQ(runScript("a\rb\n", "L", dos).errors, "");  // the LF was not read
+}
+
+TEST(LineEndWarning, OncePerFileHoweverOftenItIsRead) {
+  TempDir dir;
+  bbstest::writeFile(dir / "DROP.SYS", "1\nJANE\n");
+  std::string name = (dir / "DROP.SYS").string();
+  testing::internal::CaptureStderr();
+  for (int i = 0; i < 3; ++i) {
+    rt::TextFile f;
+    rt::assign(f, name);
+    rt::openRead(f);
+    rt::skipLine(f);
+    EXPECT_TRUE(f.lineEnds.loneLf);
+    rt::close(f);
+  }
+  std::string errors = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+  EXPECT_NE(errors.find("warning: " + name + " (" + name + ") has LF line ends"), std::string::npos)
+      << errors;
+}
+
+TEST(LineEndWarning, RecordStartsOverAtEveryOpen) {
+  TempDir dir;
+  bbstest::writeFile(dir / "A.TXT", "a\r\nb\n");
+  rt::TextFile f;
+  rt::assign(f, (dir / "A.TXT").string());
+  testing::internal::CaptureStderr();
+  rt::openRead(f);
+  rt::skipLine(f);
+  rt::skipLine(f);
+  EXPECT_TRUE(f.lineEnds.crLf && f.lineEnds.loneLf);
+  rt::close(f);
+  rt::openRead(f);
+  EXPECT_FALSE(f.lineEnds.crLf || f.lineEnds.loneLf);
+  (void)rt::readLine(f, 255);  // for the line end it passes over
+  EXPECT_TRUE(f.lineEnds.crLf);
+  EXPECT_FALSE(f.lineEnds.loneLf);
+  rt::close(f);
+  testing::internal::GetCapturedStderr();
+}
+
+}  // namespace
