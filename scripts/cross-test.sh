@@ -90,7 +90,10 @@ crossTest() {
   cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBBS_WERROR=ON \
     -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON -DGTest_DIR="$gtest/lib/cmake/GTest" >/dev/null
-  cmake --build "$build" -j "$jobs" --target quorvel pellucid bbsview "${suites[@]/%/_tests}"
+  local built=(quorvel pellucid bbsview "${suites[@]/%/_tests}")
+  # The package's compressed manual pages and changelog, where gzip is at hand.
+  if cmake --build "$build" --target help | grep -q 'packed_docs: phony'; then built+=(packed_docs); fi
+  cmake --build "$build" -j "$jobs" --target "${built[@]}"
   echo "-- built in $((SECONDS - phase)) s"
   phase=$SECONDS
 
