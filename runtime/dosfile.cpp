@@ -331,8 +331,8 @@ std::uint16_t resolve(const char* dosName, Resolved& r) {
       }
       if (!found) {
         if (!last) {
-          // Named as the program wrote it, for messages.
-          appendComponent(r.path, length, c.text, c.length);
+          // Named as the program wrote it, for messages; as far as it fits.
+          (void)appendComponent(r.path, length, c.text, c.length);
           return stopped(r, NameProblem::missingDirectory);
         }
         // A new name: spelled as the program wrote it, or as DOS_NAME_CASE says.

@@ -93,7 +93,7 @@ std::string_view baseName(const char* path) {
     // pipe) is lost; the exit code and the line on standard error still tell.
     HostFile out = dosStandardStream(1);
     std::uint32_t written = 0;
-    dosWrite(out, report, static_cast<std::uint32_t>(reportLength), written);
+    (void)dosWrite(out, report, static_cast<std::uint32_t>(reportLength), written);
     writeCause(static_cast<std::uint16_t>(code));
   }
   if (terminateHook != nullptr) terminateHook(code & 0xFF);

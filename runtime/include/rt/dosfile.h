@@ -50,50 +50,52 @@ struct ReadAhead {
 // Prepares the host for the layer (run once by startRuntime).
 void dosStartHost();
 
-std::uint16_t dosOpen(const char* dosName, OpenMode mode, HostFile& file);
-std::uint16_t dosErase(const char* dosName);
+[[nodiscard]] std::uint16_t dosOpen(const char* dosName, OpenMode mode, HostFile& file);
+[[nodiscard]] std::uint16_t dosErase(const char* dosName);
 
 // The host path that a DOS name resolves to, as an open would use it: the
 // existing entry in its own spelling, or the name a create would make. On a
 // failure (the code is returned) path holds the entry on the way that
 // stopped the resolution (empty for an unmapped drive). path
 // has room for size bytes and is always zero-terminated.
-std::uint16_t dosHostPath(const char* dosName, char* path, std::size_t size);
+[[nodiscard]] std::uint16_t dosHostPath(const char* dosName, char* path, std::size_t size);
 
 // Whether one of the process's standard streams (0, 1, 2) is a terminal.
-bool dosIsTerminal(int which);
+[[nodiscard]] bool dosIsTerminal(int which);
 
 // Writes to the process's standard error, ignoring any failure.
 void dosWriteStandardError(const char* data, std::uint32_t count);
 
 // The process's standard input (0) or output (1), as a HostFile.
-HostFile dosStandardStream(int which);
+[[nodiscard]] HostFile dosStandardStream(int which);
 
 // Reads up to count bytes; got = 0 is the physical end.
-std::uint16_t dosRead(HostFile& file, void* data, std::uint32_t count, std::uint32_t& got);
+[[nodiscard]] std::uint16_t dosRead(HostFile& file, void* data, std::uint32_t count,
+                                    std::uint32_t& got);
 
 // Whether reads of the file may go through a read-ahead block: a file on
 // disk, but not a standard stream, whose later opens must find the bytes
 // that this one did not ask for.
-inline bool dosMayReadAhead(const HostFile& file) {
+[[nodiscard]] inline bool dosMayReadAhead(const HostFile& file) {
   return file.kind == HostKind::disk && !file.standard;
 }
 
 // Writes count bytes; written may come back smaller (a full disk).
-std::uint16_t dosWrite(HostFile& file, const void* data, std::uint32_t count,
-                       std::uint32_t& written);
+[[nodiscard]] std::uint16_t dosWrite(HostFile& file, const void* data, std::uint32_t count,
+                                     std::uint32_t& written);
 
-std::uint16_t dosSeek(HostFile& file, std::uint32_t offset);
-std::uint16_t dosSeekEnd(HostFile& file, std::uint32_t& offset);
-std::uint16_t dosFileSize(HostFile& file, std::uint32_t& size);
+[[nodiscard]] std::uint16_t dosSeek(HostFile& file, std::uint32_t offset);
+[[nodiscard]] std::uint16_t dosSeekEnd(HostFile& file, std::uint32_t& offset);
+[[nodiscard]] std::uint16_t dosFileSize(HostFile& file, std::uint32_t& size);
 
 // Releases the handle; standard streams stay open.
-std::uint16_t dosClose(HostFile& file);
+[[nodiscard]] std::uint16_t dosClose(HostFile& file);
 
 // Calls visit for every entry name of a directory (in host spelling, without
 // "." and ".."); one pass over the directory. visit returns false to stop.
-std::uint16_t dosListDirectory(const char* dosDirectory,
-                               bool (*visit)(void* context, const char* name), void* context);
+[[nodiscard]] std::uint16_t dosListDirectory(const char* dosDirectory,
+                                             bool (*visit)(void* context, const char* name),
+                                             void* context);
 
 // Staged files: a file written under a temporary name in the directory of
 // its DOS name and put in place whole by one atomic step, so that no other
@@ -147,6 +149,6 @@ void dosSettleStages();
 void dosSettleStagesAtInterrupt();
 
 // Maps a host error number (errno, or GetLastError on Windows) onto DOS's.
-std::uint16_t dosErrorFromHost(int hostError);
+[[nodiscard]] std::uint16_t dosErrorFromHost(int hostError);
 
 }  // namespace rt
