@@ -21,8 +21,8 @@
 
 #include "display.h"
 #include "rt/diagnostic.h"
-#include "rt/doserror.h"
 #include "rt/dosfile.h"
+#include "rt/failurecause.h"
 #include "screen.h"
 
 namespace {
@@ -139,52 +139,27 @@ Output outputOf(const Arguments& arguments) {
   return colours ? Output::ansi : Output::plain;
 }
 
-// The drive letter of a DOS name that no DOS_DRIVE_X maps, or 0. Windows
-// has drives of its own, which need no mapping.
-char unmappedDrive(const char* name) {
-#ifdef _WIN32
-  (void)name;
-  return 0;
-#else
-  if (std::strlen(name) < 2 || name[1] != ':') return 0;
-  char variable[] = "DOS_DRIVE_X";
-  variable[10] = static_cast<char>(name[0] >= 'a' && name[0] <= 'z' ? name[0] - 32 : name[0]);
-  const char* root = std::getenv(variable);
-  return root == nullptr || root[0] == '\0' ? variable[10] : 0;
-#endif
-}
-
-// The cause of a DOS error number, in words.
-std::string_view causeOf(std::uint16_t code) {
-  switch (code) {
-    case rt::err::fileNotFound:
-      return "file not found";
-    case rt::err::pathNotFound:
-      return "path not found";
-    case rt::err::tooManyOpenFiles:
-      return "too many open files";
-    case rt::err::accessDenied:
-      return "access denied (a directory, or no permission)";
-    default:
-      return "input/output failure";
-  }
-}
-
 // "bbsview: cannot open C:\X.BBS (/srv/bbs/X.BBS): file not found", exit 1:
 // the name as given, the host path it resolved to where that differs, and
-// for a drive without a mapping the variable to set.
+// the cause in the programs' own words (for a drive without a mapping, the
+// variable to set). The layer looks a name up as DOS cuts it, at 79
+// characters: a longer one gets the error's meaning alone.
 [[noreturn]] void fileFailure(std::string_view what, const char* name, std::uint16_t code) {
   char hostPath[4096];  // as long as any host path the layer makes
   bool shown =
       rt::dosHostPath(name, hostPath, sizeof hostPath) == 0 && std::strcmp(hostPath, name) != 0;
-  char drive[2] = {unmappedDrive(name), '\0'};
-  if (code == rt::err::pathNotFound && drive[0] != 0) {
-    rt::writeDiagnostic({what, " ", name, ": drive ", drive, ": is not mapped; set DOS_DRIVE_",
-                         drive, " to its host directory"});
-  } else {
-    rt::writeDiagnostic({what, " ", name, shown ? " (" : "", shown ? hostPath : "",
-                         shown ? ")" : "", ": ", causeOf(code)});
-  }
+  char cause[512];
+  constexpr std::size_t dosNameMax = 79;
+  std::size_t length =
+      rt::describeCause(code, std::strlen(name) <= dosNameMax ? name : "", cause, sizeof cause);
+  rt::writeDiagnostic({what,
+                       " ",
+                       name,
+                       shown ? " (" : "",
+                       shown ? hostPath : "",
+                       shown ? ")" : "",
+                       ": ",
+                       {cause, length}});
   std::exit(1);
 }
 
@@ -229,7 +204,7 @@ int main(int argc, char** argv) {
   }
   bbsview::finishReading(reader, screen);
   bbsview::closeScreen(screen);
-  rt::dosClose(input);
+  (void)rt::dosClose(input);  // only read: a failed close loses nothing
 
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
     rt::writeDiagnostic({"cannot write the output: ", std::strerror(errno)});

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "rt/diagnostic.h"
 #include "rt/failure.h"
 #include "rt/textfile.h"
 
@@ -60,6 +61,8 @@ void startHarness() {
   char* argv[] = {program.data(), nullptr};
   rt::startRuntime(1, argv);
   rt::setTerminateHook(backToFuzzer);
+  // The causes of the failures met would flood the fuzzer's own output.
+  rt::muteDiagnostics(true);
 }
 
 const std::string& scratch() {

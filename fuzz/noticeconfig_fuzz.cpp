@@ -32,9 +32,10 @@ void put(rt::ShortString& to, const std::string& text) {
   std::memcpy(to.chars, text.data(), text.size());
 }
 
-// The configuration as the reading rules give it. The address must be
-// complete before the end of the text (the physical end or a character 26),
-// else 106; the name keeps its first 35 characters.
+// The configuration as the reading rules give it. The address is read with
+// readChar, so a character 26 in it is passed like any other; it must be
+// complete before the physical end, else 106. The name keeps its first 35
+// characters.
 Expected model(std::string_view bytes) {
   fuzz::TextModel m{bytes};
   Expected e;
@@ -50,18 +51,18 @@ Expected model(std::string_view bytes) {
   std::memcpy(c.recipient, name.data(), length);
   c.recipient[length] = '\0';
   for (;;) {
-    if (m.atEnd()) return {106, {}};
+    if (m.physicalEnd()) return {106, {}};
     if (m.readChar() == ':') break;
   }
   for (;;) {
-    if (m.atEnd()) return {106, {}};
+    if (m.physicalEnd()) return {106, {}};
     char ch = m.readChar();
     if (ch == '/') break;
     if (isDigit(ch)) c.destNet = appendDigit(c.destNet, ch);
   }
-  while (!m.atEnd()) {
-    char ch = m.readChar();
-    if (!isDigit(ch)) break;
+  // The first character that is no digit ends the node and is passed; at
+  // the physical end readChar yields 26 without moving.
+  for (char ch = m.readChar(); isDigit(ch); ch = m.readChar()) {
     c.destNode = appendDigit(c.destNode, ch);
   }
   c.attribute = static_cast<std::uint16_t>(m.readInteger());

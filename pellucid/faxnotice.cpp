@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "messageheader.h"
+#include "rt/dosfile.h"
 
 namespace pellucid {
 
@@ -47,23 +48,33 @@ void copyLine(rt::TextFile& message, const rt::ShortString& line) {
 
 }  // namespace
 
-void writeFaxNotice(const NoticeConfig& config, rt::TextFile& log, rt::RecordFile& message) {
+void writeFaxNotice(const NoticeConfig& config, rt::TextFile& log, rt::RecordFile& message,
+                    int stage) {
   StoredMessageHeader header = buildHeader(config);
   rt::writeRecord(message, &header);
+  rt::dosKeepStage(stage);
   rt::close(message);
 
   rt::TextFile text;
   rt::assign(text, message.name);
   rt::openAppend(text);
-  copyLine(text, rt::readLine(log, 255));
-  copyLine(text, rt::readLine(log, 255));
-  // The last line: at least one more is read, even at the end of the log.
+  copyLine(text, readLogLine(log));
+  copyLine(text, readLogLine(log));
+  copyLine(text, readLastLogLine(log));
+  rt::close(text);
+}
+
+rt::ShortString readLogLine(rt::TextFile& log) {
+  return rt::readLine(log, 255);
+}
+
+// At least one more line is read, even at the end of the log.
+rt::ShortString readLastLogLine(rt::TextFile& log) {
   rt::ShortString last;
   do {
-    last = rt::readLine(log, 255);
+    last = readLogLine(log);
   } while (!rt::atEnd(log));
-  copyLine(text, last);
-  rt::close(text);
+  return last;
 }
 
 }  // namespace pellucid

@@ -3,6 +3,7 @@
 // writes there one FidoNet stored message to the configured recipient, with
 // the log's first two lines and its last line as text. Nothing is shown on
 // the screen but the run-time error report.
+#include "check.h"
 #include "faxnotice.h"
 #include "messagenumber.h"
 #include "noticeconfig.h"
@@ -13,25 +14,40 @@
 #include "rt/textfile.h"
 #include "usage.h"
 
+namespace pellucid {
+
+// Defined here, so that a missing log has the same report location in a
+// run and in a check.
+void openFaxLog(const rt::ShortString& logPath, rt::TextFile& log) {
+  rt::assign(log, logPath.view());
+  if (log.name[0] == '\0') rt::noteTerminalInput("fax log");
+  rt::openRead(log);
+}
+
+}  // namespace pellucid
+
 int main(int argc, char** argv) {
   using namespace pellucid;
   rt::startRuntime(argc, argv, modules);
   answerInfoRequest();
+  if (rt::programArgument(1).view() == "--check") runCheck(rt::programArgument(2).view());
 
   NoticeConfig config = readNoticeConfig(rt::programArgument(1).view());
   warnIfNotLocal(config);
   // The log is opened before any message file is touched: a missing log
   // leaves the netmail directory as it was.
   rt::TextFile log;
-  rt::assign(log, config.logPath.view());
-  if (log.name[0] == '\0') rt::noteTerminalInput("fax log");
-  rt::openRead(log);
+  openFaxLog(config.logPath, log);
 
   MessageNumbers numbers;
   std::int16_t messageNumber = findFreeMessageNumber(config.netmailDir, numbers);
+  // Written under a temporary name, flushed to disk, and only then numbered:
+  // a mail processor never finds a message that is still being written.
   rt::RecordFile message;
-  messageNumber = createMessageFile(config.netmailDir, messageNumber, numbers, message);
-  writeFaxNotice(config, log, message);
+  MessageStage staged;
+  createMessageFile(config.netmailDir, messageNumber, numbers, staged, message);
+  writeFaxNotice(config, log, message, staged.stage);
+  publishMessageFile(staged);
 
   rt::close(log);
   rt::halt(0);

@@ -13,6 +13,7 @@ namespace {
 
 constexpr std::string_view usageLines[] = {
     "usage: pellucid [config-file]",
+    "       pellucid --check [config-file]",
     "",
     "Announces a received fax: writes one FidoNet stored netmail message",
     "(N.MSG, the lowest free number from 1 up) into the netmail directory,",
@@ -24,6 +25,11 @@ constexpr std::string_view usageLines[] = {
     "             the message attribute, on that line or the next. Without",
     "             it the lines come from standard input, as does the log",
     "             when its path is empty.",
+    "",
+    "--check      a dry run: reads the configuration, the log and the netmail",
+    "             directory as a run does and writes nothing; one line per",
+    "             item, problems marked \"!\"; the exit code is the one a run",
+    "             would end with.",
     "",
     "Files: DOS names are matched in any case; a drive letter X: is the host",
     "directory in DOS_DRIVE_X, a name without one is taken from the current",

@@ -12,18 +12,6 @@ namespace quorvel {
 
 namespace {
 
-// One record of MWORK\FAREA.DAT, with the fields the report uses.
-struct FileAreaRecord {
-  static constexpr std::uint16_t size = 1280;
-  std::int16_t minSecurity;  // offset 0
-  std::uint16_t accessMode;  // offset 4: 1 means the caller's flag alone decides
-  char description[41];      // offset 6: the first 40 bytes are shown
-  char listPath[81];         // offset 209: ends at its first zero byte
-};
-
-// Bytes per megabyte as the BBS counts them.
-constexpr double megabyte = 1048560.0;
-
 // The fixed texts of the display file; "\xCD" is the rule character.
 constexpr std::string_view headerLine1 =
     "@X0E         AREA                 DESCRIPTION                 FILES    MEG  ";
@@ -44,6 +32,8 @@ static_assert(ruleLine.size() == 80 && totalsCaption.size() == 66);
 std::int16_t wordAt(const std::uint8_t* bytes) {
   return static_cast<std::int16_t>(bytes[0] | bytes[1] << 8);
 }
+
+}  // namespace
 
 void readAreaRecord(rt::RecordFile& areas, FileAreaRecord& area) {
   std::uint8_t bytes[FileAreaRecord::size];
@@ -68,6 +58,8 @@ std::string_view listPathOf(const FileAreaRecord& area) {
   return {area.listPath, length};
 }
 
+namespace {
+
 // Adds without wrapping: a count beyond 32 bits stops the run (215).
 std::int32_t addCount(std::int32_t total, std::int32_t more, rt::Site site = rt::Site::current()) {
   if (more > 0 && total > std::numeric_limits<std::int32_t>::max() - more) {
@@ -80,7 +72,8 @@ std::int32_t addCount(std::int32_t total, std::int32_t more, rt::Site site = rt:
 // (3) or not readable (5, a directory for instance) counts nothing. Any other
 // failure (no file handle left, a device error) ends the run with its code:
 // counting such an area as empty would show a wrong list as a good one.
-bool listCanBeRead(rt::TextFile& list) {
+// Returns 0, or the code of a list that counts nothing.
+std::uint16_t probeList(rt::TextFile& list) {
   rt::unchecked::openRead(list);
   std::uint16_t code = rt::ioResult();
   if (code == 0) {
@@ -89,28 +82,21 @@ bool listCanBeRead(rt::TextFile& list) {
   }
   if (code == rt::err::fileNotFound || code == rt::err::pathNotFound ||
       code == rt::err::accessDenied) {
-    return false;
+    return code;
   }
   if (code != 0) rt::RunErrorOn(code, list.name, 0);
-  return true;
+  return 0;
 }
 
-struct ListCount {
-  std::int32_t fileCount = 0;  // wider than the 4-wide column: a long list never wraps
-  double listBytes = 0;
-};
+}  // namespace
 
-// Counts the entries of an area's file list and sums their sizes. An entry is
-// every line that does not start with a blank: its first 14 characters are
-// the name column, read as characters, so a line end among them counts as
-// two of them. A list that cannot be opened counts nothing; so does an empty
-// path, which would otherwise mean standard input.
 ListCount countList(std::string_view path) {
   ListCount count;
   if (path.empty()) return count;
   rt::TextFile list;
   rt::assign(list, path);
-  if (!listCanBeRead(list)) return count;
+  count.unreadable = probeList(list);
+  if (count.unreadable != 0) return count;
 
   rt::openRead(list);
   while (!rt::atEnd(list)) {
@@ -126,6 +112,8 @@ ListCount countList(std::string_view path) {
   rt::close(list);
   return count;
 }
+
+namespace {
 
 struct Totals {
   std::int32_t files = 0;
@@ -155,12 +143,20 @@ void writeAreaRow(rt::TextFile& display, std::int32_t areaNumber, const FileArea
 
 }  // namespace
 
+rt::ShortString displayFileName(rt::ShortString homeDirectory) {
+  return rt::concat(homeDirectory.view(), "DISPLAY\\DIRSALL.BBS");
+}
+
+void openAreaFile(rt::ShortString homeDirectory, rt::RecordFile& areas) {
+  rt::assign(areas, rt::concat(homeDirectory.view(), "mwork\\farea.dat").view());
+  rt::openRecords(areas, FileAreaRecord::size);
+}
+
 void writeAreaReport(rt::ShortString homeDirectory, const AccessFlags& accessFlags,
                      std::int16_t securityLevel, rt::TextFile& display) {
   Totals totals;
   rt::RecordFile areas;
-  rt::assign(areas, rt::concat(homeDirectory.view(), "mwork\\farea.dat").view());
-  rt::openRecords(areas, FileAreaRecord::size);
+  openAreaFile(homeDirectory, areas);
 
   rt::writeString(display, headerLine1);
   rt::writeLineEnd(display);

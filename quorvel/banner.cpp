@@ -17,6 +17,7 @@ constexpr int white = 15;
 
 constexpr std::string_view usageLines[] = {
     "usage: quorvel [control-file]",
+    "       quorvel --check [control-file]",
     "",
     "Builds DISPLAY\\DIRSALL.BBS, the colour list of the file areas that the",
     "caller on line may see, with their file counts and sizes in megabytes.",
@@ -25,6 +26,10 @@ constexpr std::string_view usageLines[] = {
     "              (ending in a backslash, or empty for the current one), two",
     "              lines that are not used, and the text that starts the",
     "              display file. Without it the lines come from standard input.",
+    "",
+    "--check       a dry run: reads everything a run reads, in its order, and",
+    "              writes nothing; one line per file, value and area, problems",
+    "              marked \"!\"; the exit code is the one a run would end with.",
     "",
     "Files: SYSDAT2.DAT gives the BBS home directory; under it quorvel reads",
     "MWORK\\MCONF.DAT, MWORK\\FAREA.DAT, MWORK\\USERS.SUP and the areas' file",

@@ -11,6 +11,7 @@ namespace {
 
 char nameText[32];
 std::size_t nameLength = 0;
+bool muted = false;
 
 }  // namespace
 
@@ -23,7 +24,16 @@ std::string_view programName() {
   return {nameText, nameLength};
 }
 
+void muteDiagnostics(bool mute) {
+  muted = mute;
+}
+
+bool diagnosticsMuted() {
+  return muted;
+}
+
 void writeDiagnostic(std::initializer_list<std::string_view> parts) {
+  if (muted) return;
   char line[1024];
   std::size_t n = 0;
   auto put = [&](std::string_view text) {

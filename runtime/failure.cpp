@@ -22,12 +22,14 @@ namespace {
 void (*exitHook)() = nullptr;
 void (*interruptHook)() = nullptr;
 void (*terminateHook)(int) = nullptr;
+void (*endTrap)(int, const Site*) = nullptr;
 
 // The command line as DOS passed it: at most 127 characters.
 char commandLine[128];
 std::size_t commandLength = 0;
 
 extern "C" void onInterrupt(int) {
+  dosSettleStagesAtInterrupt();
   if (interruptHook != nullptr) interruptHook();
   std::_Exit(255);
 }
@@ -80,6 +82,9 @@ std::string_view baseName(const char* path) {
 }
 
 [[noreturn]] void finish(int code, const char* report, std::size_t reportLength) {
+  // A file still staged is put in place or removed: no run that ends leaves
+  // a temporary file behind.
+  dosSettleStages();
   unchecked::close(standardInput);
   unchecked::close(standardOutput);
   if (exitHook != nullptr) exitHook();
@@ -88,7 +93,7 @@ std::string_view baseName(const char* path) {
     // pipe) is lost; the exit code and the line on standard error still tell.
     HostFile out = dosStandardStream(1);
     std::uint32_t written = 0;
-    dosWrite(out, report, static_cast<std::uint32_t>(reportLength), written);
+    (void)dosWrite(out, report, static_cast<std::uint32_t>(reportLength), written);
     writeCause(static_cast<std::uint16_t>(code));
   }
   if (terminateHook != nullptr) terminateHook(code & 0xFF);
@@ -103,16 +108,13 @@ std::uint16_t ioResult() {
   return code;
 }
 
-void check(Site site) {
-  if (pendingError != 0) RunError(pendingError, site);
-}
-
 void reportLocation(Site site, char (&text)[10]) {
   std::snprintf(text, sizeof text, "%04X:%04X", moduleNumber(site.file),
                 static_cast<unsigned>(site.line & 0xFFFF));
 }
 
 void RunError(std::uint16_t code, Site site) {
+  if (endTrap != nullptr) endTrap(code, &site);
   char location[10];
   reportLocation(site, location);
   char report[48];
@@ -134,6 +136,7 @@ void RunErrorOn(std::uint16_t code, std::string_view dosName, int standardStream
 }
 
 void halt(int code) {
+  if (endTrap != nullptr) endTrap(code, nullptr);
   finish(code, nullptr, 0);
 }
 
@@ -170,6 +173,9 @@ void setExitHook(void (*hook)()) {
 }
 void setInterruptHook(void (*hook)()) {
   interruptHook = hook;
+}
+void setEndTrap(void (*trap)(int, const Site*)) {
+  endTrap = trap;
 }
 void setTerminateHook(void (*hook)(int)) {
   terminateHook = hook;

@@ -9,11 +9,15 @@ namespace rt {
 
 namespace {
 
+// The answer must reach standard output before it counts as given: the
+// checked close passes it on, and a failed write (a closed pipe, a full
+// disk) ends the run with its report instead of with 0.
 void writeLines(std::span<const std::string_view> lines) {
   for (std::string_view line : lines) {
     writeString(standardOutput, line);
     writeLineEnd(standardOutput);
   }
+  close(standardOutput);
 }
 
 bool isHelpRequest(std::string_view argument) {
@@ -24,11 +28,11 @@ bool isVersionRequest(std::string_view argument) {
   return argument == "--version" || argument == "-V";
 }
 
-// The command line from the second argument on, as programArgument splits it.
-void warnExtraArguments() {
+// The command line from argument `first` on, as programArgument splits it.
+void warnExtraArguments(int first) {
   ShortString extra;
-  for (int n = 2; programArgument(n).length != 0; ++n) {
-    if (n > 2) extra = concat(extra.view(), " ");
+  for (int n = first; programArgument(n).length != 0; ++n) {
+    if (n > first) extra = concat(extra.view(), " ");
     extra = concat(extra.view(), programArgument(n).view());
   }
   if (extra.length == 0) return;
@@ -49,7 +53,8 @@ void answerInfoRequest(std::span<const std::string_view> usageLines, std::string
       halt(0);
     }
   }
-  warnExtraArguments();
+  // The dry run's file is its second argument.
+  warnExtraArguments(first.view() == "--check" ? 3 : 2);
 }
 
 void noteTerminalInput(std::string_view what) {

@@ -77,6 +77,10 @@ trap 'rm -rf "$tour"; installed && dpkg -r "$package" >/dev/null' EXIT
 examples=$docs/examples
 python3 "$examples/make-sample-bbs.py" "$tour/bbs" >/dev/null || fail "make-sample-bbs.py failed"
 export DOS_DRIVE_C=$tour/bbs
+(cd "$tour/bbs/BBS" && quorvel --check 'C:\BBS\QUORVEL.CTL' >/dev/null) ||
+  fail "quorvel --check failed"
+(cd "$tour/bbs/FAX" && pellucid --check 'C:\FAX\PELLUCID.CFG' >/dev/null) ||
+  fail "pellucid --check failed"
 (cd "$tour/bbs/BBS" && quorvel 'C:\BBS\QUORVEL.CTL' >/dev/null) || fail "quorvel failed"
 shown=$(cd "$tour/bbs/BBS" && bbsview DISPLAY/DIRSALL.BBS) || fail "bbsview failed"
 [[ $shown == *"General Uploads"* ]] || fail "bbsview showed no area: $shown"

@@ -140,6 +140,10 @@ TEST(Command, DosNames) {
   bbstest::TempDir dir;
   bbstest::fs::create_directories(dir / "BBS" / "DISPLAY");
   bbstest::writeFile(dir / "BBS" / "DISPLAY" / "DIRSALL.BBS", "@X0Ea");
+  // A host path longer than DOS's 79 characters is not cut.
+  std::string longDirectory(90, 'D');
+  bbstest::fs::create_directories(dir / longDirectory);
+  bbstest::writeFile(dir / longDirectory / "A.BBS", "@X0Ea");
   bbstest::RunOptions drive{.extraEnvironment = {"DOS_DRIVE_C=" + dir.path.string()}};
   bbstest::RunOptions inBbs{.workingDirectory = dir / "BBS"};
   struct Case {
@@ -151,6 +155,7 @@ TEST(Command, DosNames) {
       {"display\\dirsall.bbs", inBbs},
       {"Display/DirsAll.Bbs", inBbs},
       {(dir / "bbs" / "display" / "dirsall.bbs").string(), inBbs},
+      {(dir / longDirectory / "a.bbs").string(), inBbs},
   };
   for (const Case& c : cases) {
     bbstest::RunResult result = runProgram(BBSVIEW_EXE, {"--plain", c.name}, c.options);
@@ -205,6 +210,8 @@ TEST(Command, Failures) {
   std::string file = (dir / "A.BBS").string();
   std::string usage = "usage: bbsview [--ansi | --plain | --html | --color=WHEN] [file]\n";
   std::string missing = (dir / "MISSING.BBS").string();
+  // Longer than a DOS name: found all the same, and named whole.
+  std::string longMissing = (dir / (std::string(80, 'L') + ".BBS")).string();
   struct Case {
     std::vector<std::string> arguments;
     std::vector<std::string> environment;
@@ -235,12 +242,13 @@ TEST(Command, Failures) {
       {{"C:\\NO\\A.BBS"},
        {"DOS_DRIVE_C=" + dir.path.string()},
        1,
-       "bbsview: cannot open C:\\NO\\A.BBS: path not found\n"},
+       "bbsview: cannot open C:\\NO\\A.BBS: path not found: no directory " + (dir / "NO").string() +
+           "\n"},
+      {{longMissing}, {}, 1, "bbsview: cannot open " + longMissing + ": file not found\n"},
       {{dir.path.string()},
        {},
        1,
-       "bbsview: cannot open " + dir.path.string() +
-           ": access denied (a directory, or no permission)\n"},
+       "bbsview: cannot open " + dir.path.string() + ": access denied: it is a directory\n"},
 #ifndef _WIN32
       {{"Q:\\A.BBS"},
        {},

@@ -88,6 +88,9 @@ const RecipientCase recipientCases[] = {
     {"thirtyFive", letters.substr(0, 35), letters.substr(0, 35) + '\0'},
     {"thirtySixCutTo35", letters.substr(0, 36), letters.substr(0, 35) + '\0'},
     {"longerThan79", letters + letters, letters.substr(0, 35) + '\0'},
+    // The rest of the line is dropped unread: its colon starts no address.
+    {"longerThan79HoldingColon", letters + letters.substr(0, 17) + "9:99/99 7",
+     letters.substr(0, 35) + '\0'},
     {"zeroByteEndsName", std::string("Ann\0Bee", 7), field("Ann", 36)},
 };
 
@@ -110,6 +113,7 @@ struct BadConfigCase {
   const char* name;
   std::string lines;  // from line 4 on
   int code;
+  const char* call;  // the failing call, in noticeconfig.cpp
 };
 
 void PrintTo(const BadConfigCase& c, std::ostream* os) {
@@ -118,16 +122,19 @@ void PrintTo(const BadConfigCase& c, std::ostream* os) {
 
 // The address must be complete before the end of the text; character 26
 // marks that end as the physical end does.
+const char* const attribute = "rt::readInteger(file)";
+const char* const addressEnd = "rt::atPhysicalEnd(file)) rt::RunError";
+
 const BadConfigCase badConfigCases[] = {
-    {"attributeWithLetter", "2:250/10 12a\r\n", 106},
-    {"attributeLoneSign", "2:250/10 -\r\n", 106},
-    {"attributeOutOfRange", "2:250/10 2147483648\r\n", 106},
-    {"noAddressLines", "", 106},
-    {"noColon", "2 250/10 256\r\n", 106},
-    {"noSlash", "2:250 10 256\r\n", 106},
-    {"colonOnlyAtEnd", "2:", 106},
+    {"attributeWithLetter", "2:250/10 12a\r\n", 106, attribute},
+    {"attributeLoneSign", "2:250/10 -\r\n", 106, attribute},
+    {"attributeOutOfRange", "2:250/10 2147483648\r\n", 106, attribute},
+    {"noAddressLines", "", 106, addressEnd},
+    {"noColon", "2 250/10 256\r\n", 106, addressEnd},
+    {"noSlash", "2:250 10 256\r\n", 106, addressEnd},
+    {"colonOnlyAtEnd", "2:", 106, addressEnd},
     // The physical end behind a character 26 still ends an incomplete address.
-    {"endMarkThenEndBeforeSlash", "2:250\x1a", 106},
+    {"endMarkThenEndBeforeSlash", "2:250\x1a", 106, addressEnd},
 };
 
 class BadConfigs : public ::testing::TestWithParam<BadConfigCase> {};
@@ -137,7 +144,7 @@ TEST_P(BadConfigs, EndWithReportAndNoMessage) {
   NoticeTree tree(config(c.lines));
   RunResult r = tree.run();
   EXPECT_EQ(r.exitCode, c.code);
-  EXPECT_TRUE(isReport(r.output, c.code, configModule)) << r.output;
+  EXPECT_EQ(r.output, reportFrom(c.code, configModule, "pellucid/noticeconfig.cpp", {c.call}));
   EXPECT_TRUE(fs::is_empty(tree.net));
 }
 
@@ -148,7 +155,7 @@ TEST(NoticeConfig, MissingConfigurationFileEndsWithTwo) {
   NoticeTree tree;
   RunResult r = tree.run({}, {"MISSING.CFG"});
   EXPECT_EQ(r.exitCode, 2);
-  EXPECT_TRUE(isReport(r.output, 2, configModule)) << r.output;
+  EXPECT_EQ(r.output, reportFrom(2, configModule, "pellucid/noticeconfig.cpp", {"rt::openRead("}));
   EXPECT_TRUE(fs::is_empty(tree.net));
 }
 

@@ -78,13 +78,26 @@ TEST(Notice, LogFromStandardInputWhenItsPathIsEmpty) {
   EXPECT_BYTES(standardMessage("in one", "in two", "in four"), readFile(tree.net / "1.MSG"));
 }
 
+// Only an empty name means standard input: a log named with one character
+// is a file like any other.
+TEST(Notice, OneCharacterLogNameIsAFile) {
+  NoticeTree tree(config("2:250/10 256\r\n", "Sysop", "NET", "L"));
+  writeFile(tree.dir / "L", "From the file\r\n1 page\r\nreceived\r\n");
+  RunOptions options;
+  options.standardInput = "From standard input\r\n2 pages\r\nreceived\r\n";
+  RunResult r = tree.run(options);
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_BYTES(standardMessage("From the file", "1 page", "received"),
+               readFile(tree.net / "1.MSG"));
+}
+
 TEST(Notice, MissingLogEndsWithReportAndTouchesNothing) {
   NoticeTree tree;
   fs::remove(tree.dir / "FAX.LOG");
   writeFile(tree.net / "1.MSG", "keep");
   RunResult r = tree.run();
   EXPECT_EQ(r.exitCode, 2);
-  EXPECT_TRUE(isReport(r.output, 2, mainModule)) << r.output;
+  EXPECT_EQ(r.output, reportFrom(2, mainModule, "pellucid/main.cpp", {"rt::openRead(log)"}));
   EXPECT_EQ(snapshot(tree.net), (std::map<std::string, std::string>{{"1.MSG", "keep"}}));
 }
 

@@ -89,7 +89,8 @@ TEST(MessageNumbers, LastNumberThenEveryNumberTaken) {
   for ([[maybe_unused]] const auto& entry : fs::directory_iterator(tree.net)) ++count;
   r = tree.run();
   EXPECT_EQ(r.exitCode, 215);
-  EXPECT_TRUE(isReport(r.output, 215, numberModule)) << r.output;
+  EXPECT_EQ(r.output, reportFrom(215, numberModule, "pellucid/messagenumber.cpp",
+                                 {"RunError(rt::err::arithmeticOverflow)"}));
   std::size_t after = 0;
   for ([[maybe_unused]] const auto& entry : fs::directory_iterator(tree.net)) ++after;
   EXPECT_EQ(after, count);

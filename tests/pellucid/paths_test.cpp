@@ -52,12 +52,16 @@ TEST(NetmailPaths, MissingNetmailDirectoryEndsWithThreeAndCreatesNothing) {
   auto before = snapshot(tree.dir.path);
   RunResult r = tree.run();
   EXPECT_EQ(r.exitCode, 3);
-  EXPECT_TRUE(isReport(r.output, 3, numberModule)) << r.output;
+  EXPECT_EQ(r.output, reportFrom(3, numberModule, "pellucid/messagenumber.cpp",
+                                 {"dosListDirectory(", "RunError"}));
   EXPECT_EQ(snapshot(tree.dir.path), before);
 }
 
 // A name longer than 79 characters would be cut to some other name, or to a
 // file beside the netmail directory: the run stops first (201).
+const std::string nameTooLong =
+    reportFrom(201, numberModule, "pellucid/messagenumber.cpp", {"name.length > nameMaximum"});
+
 TEST(NetmailPaths, MessageNameLongerThan79Characters) {
   std::string dir73 = "D" + std::string(71, 'd') + "X";  // 73 + "\1.MSG" = 79
   std::string dir74 = dir73 + "Y";
@@ -72,7 +76,7 @@ TEST(NetmailPaths, MessageNameLongerThan79Characters) {
   auto before = snapshot(tooLong.dir.path);
   r = tooLong.run();
   EXPECT_EQ(r.exitCode, 201);
-  EXPECT_TRUE(isReport(r.output, 201, numberModule)) << r.output;
+  EXPECT_EQ(r.output, nameTooLong);
   EXPECT_EQ(snapshot(tooLong.dir.path), before);
 }
 
@@ -84,6 +88,7 @@ TEST(NetmailPaths, NumberGrowsPastTheLengthLimit) {
   auto before = snapshot(tree.dir.path);
   RunResult r = tree.run();
   EXPECT_EQ(r.exitCode, 201);
+  EXPECT_EQ(r.output, nameTooLong);
   EXPECT_EQ(snapshot(tree.dir.path), before);
 }
 

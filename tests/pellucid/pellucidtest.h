@@ -111,6 +111,13 @@ inline bool isReport(const std::string& output, int code, std::string_view modul
       output, std::regex(std::string(prefix) + std::string(module) + ":[0-9A-F]{4}\\.\r\n"));
 }
 
+// The report of a failure at one call of a source file (see
+// bbstest::reportAt), the whole location checked.
+inline std::string reportFrom(int code, std::string_view module, const char* source,
+                              std::initializer_list<std::string_view> call) {
+  return reportAt(code, module, fs::path(PROJECT_SOURCE_DIR) / source, call);
+}
+
 inline constexpr std::string_view mainModule = "0020";
 inline constexpr std::string_view configModule = "0021";
 inline constexpr std::string_view noticeModule = "0022";

@@ -12,6 +12,8 @@ namespace {
 
 using namespace std::string_literals;
 
+#ifndef _WIN32  // host paths below are POSIX ones; Windows maps drives itself
+
 // The host path of a file of the tree, as the line shows it.
 std::string hostPath(const Bbs& bbs, const std::string& relative) {
   return (bbs.dir.path / relative).generic_string();
@@ -28,7 +30,6 @@ void expectReport(const bbstest::RunResult& r, int code, const char* module) {
   EXPECT_TRUE(std::regex_match(rest, report)) << rest;
 }
 
-#ifndef _WIN32  // host paths below are POSIX ones; Windows maps drives itself
 TEST(Diagnostics, UnmappedDriveNamesTheVariable) {
   Bbs bbs;
   bbstest::RunOptions options = bbs.options();

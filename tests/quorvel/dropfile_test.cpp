@@ -1,5 +1,6 @@
 // The drop file VARNIK.SYS: the caller's user number and security level,
 // and the caller's flags found through the user number.
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -34,7 +35,11 @@ TEST(DropFile, NotFound) {
     std::string cause = c.cause;
     EXPECT_EQ(result.errors.substr(0, names.size()), names) << result.errors;
     ASSERT_GE(result.errors.size(), cause.size());
-    EXPECT_EQ(result.errors.substr(result.errors.size() - cause.size()), cause);
+    // The host's own spelling of the entry (Windows shows the name as asked).
+    std::string tail = result.errors.substr(result.errors.size() - cause.size());
+    for (char& ch : tail) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    for (char& ch : cause) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    EXPECT_EQ(tail, cause) << result.errors;
     EXPECT_NE(result.errors.find(bbs.dropDirectory().filename().string()), std::string::npos);
     EXPECT_EQ(bbs.display(), "the display file of the last caller");
   }
@@ -65,23 +70,24 @@ TEST(DropFile, SecurityLevel) {
   struct Case {
     const char* name;
     std::string drop;
-    int lastAreaSeen;  // areas need levels -1, 0, 5, 6 and 32767
+    int lastAreaSeen;  // areas need levels -32768, -1, 0, 5, 6 and 32767
   };
   const Case cases[] = {
-      {"line 4", "1\r\nJANE\r\nPORTLAND\r\n5\r\n", 3},
-      {"line 4 blank, line 5 holds it", "1\r\nJANE\r\nPORTLAND\r\n\r\n6\r\n", 4},
-      {"only three lines: level 0", "1\r\nJANE\r\nPORTLAND\r\n", 2},
-      {"negative", "1\r\nJANE\r\nPORTLAND\r\n-1\r\n", 1},
-      {"highest", "1\r\nJANE\r\nPORTLAND\r\n32767\r\n", 5},
+      {"line 4", "1\r\nJANE\r\nPORTLAND\r\n5\r\n", 4},
+      {"line 4 blank, line 5 holds it", "1\r\nJANE\r\nPORTLAND\r\n\r\n6\r\n", 5},
+      {"only three lines: level 0", "1\r\nJANE\r\nPORTLAND\r\n", 3},
+      {"negative", "1\r\nJANE\r\nPORTLAND\r\n-1\r\n", 2},
+      {"lowest", "1\r\nJANE\r\nPORTLAND\r\n-32768\r\n", 1},
+      {"highest", "1\r\nJANE\r\nPORTLAND\r\n32767\r\n", 6},
   };
-  const std::int16_t levels[] = {-1, 0, 5, 6, 32767};
+  const std::int16_t levels[] = {-32768, -1, 0, 5, 6, 32767};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Bbs bbs;
     bbs.writeDrop(c.drop);
     std::vector<Area> areas;
     std::string expected = header;
-    for (int a = 1; a <= 5; ++a) {
+    for (int a = 1; a <= 6; ++a) {
       std::string description = "Level " + std::to_string(levels[a - 1]);
       areas.push_back({levels[a - 1], 0, description, ""});
       if (a <= c.lastAreaSeen) expected += row(a, description, "   0", "  0.0");

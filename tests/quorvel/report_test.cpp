@@ -122,6 +122,56 @@ TEST(AreaReport, ListLines) {
                          footer("   7", "  6.7"));
 }
 
+// The size column in the forms the reader takes: decimal, or hexadecimal
+// after "$" in either case. A size with any other character before the
+// blank that ends it stops the run (106) at the reading of the size.
+TEST(AreaReport, ListSizes) {
+  struct Case {
+    const char* size;
+    const char* shown;  // nullptr: the run stops with 106
+  };
+  const Case cases[] = {
+      {"$a", "  0.0"},     {"$a0000", "  0.6"}, {"$A0000", "  0.6"}, {"$f0000", "  0.9"},
+      {"$F0000", "  0.9"}, {"$1g", nullptr},    {"$1G", nullptr},    {"$", nullptr},
+      {"123:", nullptr},   {"123/", nullptr},   {"123!", nullptr},   {"1048560", "  1.0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    Bbs bbs;
+    bbs.setAreas({{0, 0, "Uploads", "C:\\BBS\\UPLOADS.LST"}});
+    bbs.writeList("BBS/UPLOADS.LST", "NEWFILE.ZIP   " + std::string(c.size) + "  03-12-95\r\n");
+    if (c.shown != nullptr) {
+      expectDisplay(bbs, header + row(1, "Uploads", "   1", c.shown) + footer("   1", c.shown));
+      continue;
+    }
+    bbstest::RunResult result = bbs.run();
+    EXPECT_EQ(result.exitCode, 106);
+    EXPECT_EQ(result.output,
+              bannerText + bbstest::reportAt(106, "0015",
+                                             path(PROJECT_SOURCE_DIR) / "quorvel/areareport.cpp",
+                                             {"rt::readInteger(list)"}));
+  }
+}
+
+// The reader takes a list in blocks: an entry whose name column or size
+// lies across the end of a block is counted as any other. One area for each
+// place of the entry, after a skipped line of 100 to 139 bytes.
+TEST(AreaReport, EntryAcrossTheReadBlocks) {
+  Bbs bbs;
+  std::vector<Area> areas;
+  std::string expected = header;
+  int number = 0;
+  for (std::size_t start = 100; start < 140; ++start) {
+    std::string name = "L" + std::to_string(start) + ".LST";
+    areas.push_back({0, 0, "Entry at byte " + std::to_string(start), "C:\\BBS\\" + name});
+    bbs.writeList("BBS/" + name,
+                  " " + std::string(start - 3, 'x') + "\r\n" + listEntry("NEWFILE.ZIP", 1048560));
+    expected += row(++number, "Entry at byte " + std::to_string(start), "   1", "  1.0");
+  }
+  bbs.setAreas(areas);
+  expectDisplay(bbs, expected + footer("  40", " 40.0"));
+}
+
 // A list of more than 32767 entries is counted in full; the count then
 // needs a fifth column and pushes the rest of its line to the right.
 TEST(AreaReport, ListOfMoreThan32767Entries) {
@@ -205,10 +255,12 @@ TEST(AreaReport, ListPaths) {
       {0, 0, "Path of 80 characters", name79 + "Q"},
       {0, 0, "Field without a zero byte", name79 + "ZZ"},
       {0, 0, "A directory", "C:\\BBS\\LISTS"},
+      {0, 0, "One-character name", "L"},
   });
   bbs.writeList("BBS/LISTS/UPLOAD.LST", listEntry("NEWFILE.ZIP", 1048560));
   bbs.writeList("BBS/LISTS/" + std::string(62, 'L') + ".LST",
                 listEntry("ONE.ZIP", 1048560) + listEntry("TWO.ZIP", 1048560));
+  bbs.writeList("L", listEntry("ONE.ZIP", 1048560) + listEntry("TWO.ZIP", 1048560));
   bbstest::RunOptions options = bbs.options();
   options.standardInput = listEntry("STDIN.ZIP", 1048560);
   bbstest::RunResult result = bbstest::runProgram(QUORVEL_EXE, {"QUORVEL.CTL"}, options);
@@ -218,7 +270,8 @@ TEST(AreaReport, ListPaths) {
                    row(3, "Forward slashes", "   1", "  1.0") +
                    row(4, "Path of 80 characters", "   2", "  2.0") +
                    row(5, "Field without a zero byte", "   2", "  2.0") +
-                   row(6, "A directory", "   0", "  0.0") + footer("   6", "  6.0"),
+                   row(6, "A directory", "   0", "  0.0") +
+                   row(7, "One-character name", "   2", "  2.0") + footer("   8", "  8.0"),
                bbs.display());
 }
 

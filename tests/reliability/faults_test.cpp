@@ -7,6 +7,8 @@
 // The fault library and the limits are POSIX only.
 #ifndef _WIN32
 #include <sys/mount.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -119,8 +121,9 @@ TEST(FullDisk, MessageOnAFullFileSystem) {
   }
   Snapshot before = bbstest::snapshot(tree.dir.path);
   bbstest::RunResult r = runPellucid(tree);
-  expectPellucidStops(tree, before, r, 101, true);
-  EXPECT_EQ(bbstest::readFile(tree.netmail() / "3.MSG"), "");
+  // The header did not fit: no message, and no temporary file left.
+  expectPellucidStops(tree, before, r, 101, false);
+  EXPECT_FALSE(fs::exists(tree.netmail() / "3.MSG"));
 }
 
 TEST(FullDisk, MessageTextBeyondTheFileSizeLimit) {
@@ -318,7 +321,7 @@ TEST(DeviceError, Eio) {
   };
   for (Case c :
        {Case{"BBS/MWORK/FAREA.DAT", "read", false}, Case{"BBS/LISTS/ONE.LST", "read", true},
-        Case{"BBS/DISPLAY/DIRSALL.BBS", "write", true}, Case{"BBS/VARNIK.SYS", "read", false}}) {
+        Case{"BBS/DISPLAY/quorvel-*.tmp", "write", true}, Case{"BBS/VARNIK.SYS", "read", false}}) {
     SCOPED_TRACE(std::string(c.call) + " " + c.file);
     QuorvelTree tree;
     Snapshot before = bbstest::snapshot(tree.dir.path);
@@ -335,7 +338,7 @@ TEST(DeviceError, Eio) {
   };
   for (PellucidCase c :
        {PellucidCase{"PELLUCID.CFG", "read", false}, PellucidCase{"FAX/FAX.LOG", "read", true},
-        PellucidCase{"NETMAIL/3.MSG", "write", true}}) {
+        PellucidCase{"NETMAIL/pellucid-*.tmp", "write", false}}) {
     SCOPED_TRACE(std::string(c.call) + " " + c.file);
     PellucidTree tree;
     Snapshot before = bbstest::snapshot(tree.dir.path);
@@ -344,6 +347,155 @@ TEST(DeviceError, Eio) {
                                      "FAULT_PATH=" + (tree.dir / c.file).string(),
                                      std::string("FAULT_CALL=") + c.call, "FAULT_ERRNO=5"}});
     expectPellucidStops(tree, before, r, 162, c.messageCreated);
+  }
+}
+
+// The host's errors as the programs report them: every row of the table in
+// the host layer, met on the first open of MWORK\FAREA.DAT, before the
+// display file is made.
+TEST(HostErrors, EveryRowReachesTheReport) {
+  struct Row {
+    const char* name;
+    int hostError;
+    int code;
+  };
+  const Row rows[] = {
+      {"ENOENT", ENOENT, 2},
+      {"ENOTDIR", ENOTDIR, 3},
+      {"ENAMETOOLONG", ENAMETOOLONG, 3},
+      {"ELOOP", ELOOP, 3},
+      {"EMFILE", EMFILE, 4},
+      {"ENFILE", ENFILE, 4},
+      {"EACCES", EACCES, 5},
+      {"EPERM", EPERM, 5},
+      {"EISDIR", EISDIR, 5},
+      {"ENOSPC", ENOSPC, 5},
+      {"EBADF", EBADF, 6},
+      {"ENOMEM", ENOMEM, 8},
+      {"ESPIPE", ESPIPE, 25},
+      {"EBUSY", EBUSY, 32},
+      {"ETXTBSY", ETXTBSY, 32},
+      {"EEXIST", EEXIST, 80},
+      {"EINVAL", EINVAL, 87},
+      {"EFBIG", EFBIG, 101},
+      {"EDQUOT", EDQUOT, 101},
+      {"EROFS", EROFS, 150},
+      {"ENXIO", ENXIO, 152},
+      {"ENODEV", ENODEV, 152},
+      {"ENOMEDIUM", ENOMEDIUM, 152},
+      {"EPIPE", EPIPE, 160},
+      {"EIO", EIO, 162},
+      {"EXDEV, not in the table", EXDEV, 31},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    QuorvelTree tree;
+    Snapshot before = bbstest::snapshot(tree.dir.path);
+    bbstest::RunResult r =
+        runQuorvel(tree, {.fault = {"FAULT_DIR=" + tree.dir.path.string(),
+                                    "FAULT_PATH=" + tree.mwork("FAREA.DAT").string(),
+                                    "FAULT_ERRNO=" + std::to_string(row.hostError)}});
+    expectQuorvelStops(tree, before, r, row.code, false);
+  }
+}
+
+// A pipe whose reader has gone: the write that meets it fails (160) rather
+// than the signal ending the program; a full disk fails it with 101, a
+// closed standard output with 6 (invalid handle).
+// pellucid's answers go to standard output as they are, and count as given
+// only once they are written, short (--version) or long (--help). The
+// report cannot reach standard output either; the exit code can.
+TEST(HostErrors, StandardOutputThatCannotBeWritten) {
+  struct Case {
+    const char* standardOutput;
+    int code;
+  };
+  for (Case c : {Case{"broken", 160}, Case{"full", 101}, Case{"closed", 6}}) {
+    for (const char* request : {"--help", "--version"}) {
+      SCOPED_TRACE(std::string(c.standardOutput) + " " + request);
+      PellucidTree tree;
+      bbstest::RunResult r =
+          run(PELLUCID_EXE, {request}, tree.options(), {.more = {"--stdout", c.standardOutput}});
+      EXPECT_EQ(r.signal, 0);
+      EXPECT_EQ(r.exitCode, c.code) << r.errors;
+    }
+  }
+}
+
+// A socket where a file list belongs cannot be opened as a file: the drive
+// is "not ready" (152), and the run stops rather than count the area empty.
+TEST(HostErrors, SocketWhereAListBelongs) {
+  QuorvelTree tree;
+  fs::remove(tree.list("ONE.LST"));
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::string where = tree.list("ONE.LST").string();
+  if (where.size() >= sizeof address.sun_path) GTEST_SKIP() << "path too long for a socket";
+  std::memcpy(address.sun_path, where.c_str(), where.size() + 1);
+  int s = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(s, 0);
+  ASSERT_EQ(bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address), 0)
+      << std::strerror(errno);
+  Snapshot before = bbstest::snapshot(tree.dir.path);
+  bbstest::RunResult r = runQuorvel(tree);
+  close(s);
+  expectQuorvelStops(tree, before, r, 152, true);
+}
+
+// A disk that fills up in the middle of a write takes the first bytes of it
+// (a short write) and then refuses more: the run stops with 101, for text
+// and record files alike, at the write that came short, and what reached
+// the disk is the start of what was written, nothing lost in between. A
+// room of one byte less than the whole file makes the last write the short
+// one, with no later write to notice the full disk.
+TEST(FullDisk, FillsUpInTheMiddleOfAWrite) {
+  const auto fault = [](const bbstest::TempDir& dir, const path& file, std::size_t room) {
+    return std::vector<std::string>{"FAULT_DIR=" + dir.path.string(), "FAULT_PATH=" + file.string(),
+                                    "FAULT_CALL=write", "FAULT_ROOM=" + std::to_string(room)};
+  };
+  const std::string display = QuorvelTree::expectedDisplay();
+  for (std::size_t room : {std::size_t{300}, display.size() - 1}) {
+    SCOPED_TRACE("the display file, a text file, room for " + std::to_string(room));
+    QuorvelTree tree;
+    Snapshot before = bbstest::snapshot(tree.dir.path);
+    // The display file is written under its temporary name.
+    path temporary = tree.display().parent_path() / "quorvel-*.tmp";
+    bbstest::RunResult r = runQuorvel(tree, {.fault = fault(tree.dir, temporary, room)});
+    expectQuorvelStops(tree, before, r, 101, true);
+    EXPECT_BYTES(display.substr(0, room), bbstest::readFile(tree.display()));
+  }
+  const std::string message = std::string(190, '-') + PellucidTree::expectedText();
+  struct Case {
+    const char* name;
+    std::size_t room;
+    const char* call;  // the write that came short, in faxnotice.cpp
+  };
+  const Case cases[] = {
+      {"the message header, a record", 100, "rt::writeRecord(message"},
+      {"the message text", 200, "rt::close(text)"},
+      {"the message text, all but one byte", message.size() - 1, "rt::close(text)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PellucidTree tree;
+    Snapshot before = bbstest::snapshot(tree.dir.path);
+    // The message is written under its temporary name; a header that does
+    // not fit publishes nothing (a file shorter than its header is no
+    // message), a text cut short is published with what fitted.
+    bool published = c.room >= 190;
+    bbstest::RunResult r =
+        runPellucid(tree, {.fault = fault(tree.dir, tree.netmail() / "pellucid-*.tmp", c.room)});
+    expectPellucidStops(tree, before, r, 101, published);
+    EXPECT_EQ(r.output,
+              bbstest::reportAt(101, "0022", path(PROJECT_SOURCE_DIR) / "pellucid/faxnotice.cpp",
+                                {c.call}));
+    if (!published) continue;
+    std::string written = bbstest::readFile(tree.netmail() / "3.MSG");
+    ASSERT_EQ(written.size(), c.room);
+    EXPECT_EQ(written.substr(0, 17), "Pellucidator v1.0");
+    if (written.size() > 190) {
+      EXPECT_EQ(written.substr(190), message.substr(190, c.room - 190));
+    }
   }
 }
 

@@ -6,10 +6,15 @@
 //                current directory is under it, and descriptors opened so
 //   FAULT_AT     fail the Nth counted call (0 or unset: fail none)
 //   FAULT_PATH   fail every call named by FAULT_CALL (open, read, write or
-//                close; default open) on this path instead
+//                close; default open) on this path instead; a shell pattern
+//                ("*" and so on) matches the names of temporary files
 //   FAULT_ERRNO  the error of the failed call; unset: EMFILE for the Nth
 //                call an open, EACCES for an open of FAULT_PATH, EIO for read
 //                and close, ENOSPC for write, EACCES for unlink
+//   FAULT_ROOM   with FAULT_CALL=write: the disk holds this many more bytes
+//                of FAULT_PATH, as one that fills up mid-write: a write
+//                takes what still fits (a short write), and once nothing
+//                fits it fails with ENOSPC
 //   FAULT_LOG    written at exit: one line per counted call, "N call path",
 //                the failed one marked with " FAILED"
 //
@@ -17,6 +22,7 @@
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <fnmatch.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -43,6 +49,7 @@ struct State {
   char failPath[pathMax];
   char failCall[16];
   int forcedErrno = 0;
+  long room = -1;  // FAULT_ROOM; -1: unset
   long count = 0;
   bool tracked[maxFds];
   char fdPath[maxFds][160];
@@ -86,6 +93,7 @@ void setUp() {
   strncpy(state.failCall, getenv("FAULT_CALL") ? getenv("FAULT_CALL") : "open",
           sizeof state.failCall - 1);
   if (const char* e = getenv("FAULT_ERRNO")) state.forcedErrno = atoi(e);
+  if (const char* r = getenv("FAULT_ROOM")) state.room = atol(r);
 }
 
 // path made absolute with the current directory, into `to`.
@@ -134,7 +142,7 @@ bool trackedFd(int fd) {
 // A call on FAULT_PATH that fails whenever it is made.
 bool pathFault(const char* call, const char* path) {
   return state.failPath[0] != '\0' && path != nullptr && strcmp(call, state.failCall) == 0 &&
-         strcmp(path, state.failPath) == 0;
+         fnmatch(state.failPath, path, FNM_PATHNAME) == 0;
 }
 
 // Tracks a descriptor opened on the tree, under its absolute path.
@@ -223,6 +231,12 @@ ssize_t read(int fd, void* data, size_t count) {
 
 ssize_t write(int fd, const void* data, size_t count) {
   setUp();
+  if (state.room > 0 && trackedFd(fd) && pathFault("write", state.fdPath[fd])) {
+    size_t fits = count < static_cast<size_t>(state.room) ? count : static_cast<size_t>(state.room);
+    ssize_t n = real<WriteFn>("write")(fd, data, fits);
+    if (n > 0) state.room -= n;
+    return n;
+  }
   if (trackedFd(fd) &&
       (pathFault("write", state.fdPath[fd]) || counted("write", state.fdPath[fd]))) {
     return failWith(ENOSPC);

@@ -13,24 +13,6 @@ void write(std::string_view text) {
   rt::writeString(rt::standardOutput, text);
 }
 
-// The banner as quorvel shows it.
-void banner() {
-  rt::clearScreen();
-  rt::setTextColor(13);
-  write("QUORVEL v1.0 b1");
-  rt::gotoXY(30, 1);
-  rt::setTextColor(15);
-  write("          3/15/95");
-  rt::writeLineEnd(rt::standardOutput);
-  rt::setTextColor(13);
-  write("Vellacourt Software");
-  rt::gotoXY(30, 2);
-  rt::setTextColor(15);
-  write("   (555) 017-2290");
-  rt::writeLineEnd(rt::standardOutput);
-  rt::writeLineEnd(rt::standardOutput);
-}
-
 // Light grey on blue; foreground and blink change, the background stays.
 void colours() {
   rt::textAttribute = 0x17;
@@ -138,7 +120,6 @@ int main(int argc, char** argv) {
   rt::startConsole();
   rt::ShortString argument = rt::programArgument(1);
   std::string_view scene = argument.view();
-  if (scene == "banner") banner();
   if (scene == "colours") colours();
   if (scene == "palette") palette();
   if (scene == "clearwhite") clearAfterWhite();

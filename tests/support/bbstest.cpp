@@ -56,6 +56,35 @@ std::map<std::string, std::string> snapshot(const fs::path& directory) {
   return files;
 }
 
+std::string reportAt(int code, std::string_view module, const fs::path& source,
+                     std::initializer_list<std::string_view> call) {
+  std::vector<std::string> lines;
+  std::istringstream text(readFile(source));
+  for (std::string line; std::getline(text, line);) lines.push_back(line);
+  auto trouble = [&](std::string_view what, std::string_view part) {
+    return "(" + std::string(what) + " \"" + std::string(part) + "\" in " + source.string() + ")";
+  };
+  std::size_t found = 0;  // 1-based; the line of the last text found
+  bool first = true;
+  for (std::string_view part : call) {
+    std::size_t at = 0;
+    int count = 0;
+    for (std::size_t i = found; i < lines.size(); ++i) {
+      if (lines[i].find(part) == std::string::npos) continue;
+      if (count++ == 0) at = i + 1;
+      if (!first) break;
+    }
+    if (count == 0) return trouble("no line holds", part);
+    if (count > 1) return trouble("several lines hold", part);
+    found = at;
+    first = false;
+  }
+  char report[64];
+  std::snprintf(report, sizeof report, "Runtime error %03d at %.*s:%04X.\r\n", code,
+                static_cast<int>(module.size()), module.data(), static_cast<unsigned>(found));
+  return report;
+}
+
 namespace {
 
 void dumpRow(std::ostringstream& s, std::string_view bytes, std::size_t at) {

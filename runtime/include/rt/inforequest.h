@@ -12,7 +12,8 @@ namespace rt {
 // lines, and for "--version" or "-V" the version line, on standardOutput
 // (each with CR LF) and halts with 0. Otherwise it returns, so that any
 // other argument keeps its meaning, after a warning on standard error that
-// names the arguments beyond the first: they are ignored.
+// names the arguments beyond the first (beyond the second after "--check",
+// whose file name follows it): they are ignored.
 void answerInfoRequest(std::span<const std::string_view> usageLines, std::string_view version);
 
 // For a file that is read from standard input because no name was given

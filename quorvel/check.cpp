@@ -1,0 +1,402 @@
+// quorvel --check: the steps of a real run, one after the other, each given
+// what the earlier ones read. A step that would end the run is noted and the
+// check goes on with whatever does not depend on it; the display file is
+// only looked at, never created.
+#include "check.h"
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "areaflags.h"
+#include "areareport.h"
+#include "controlfile.h"
+#include "dropfile.h"
+#include "homedirectory.h"
+#include "rt/dryrun.h"
+#include "rt/failure.h"
+#include "rt/recordfile.h"
+#include "rt/shortstring.h"
+#include "rt/textfile.h"
+
+namespace quorvel {
+
+namespace {
+
+using Check = rt::CheckRun;
+using rt::describeRecords;
+using rt::describeText;
+using rt::emit;
+using rt::finishCheck;
+using rt::noteStop;
+using rt::notRead;
+using rt::putCause;
+using rt::putSize;
+using rt::putStop;
+using rt::stopLine;
+
+// A directory that file names are appended to directly must end with a
+// backslash (or be empty, for the current directory).
+void directoryLine(Check& c, std::string_view what, rt::ShortString directory) {
+  rt::put(c.line, what);
+  rt::put(c.line, ": ");
+  rt::putQuoted(c.line, directory.view());
+  std::string_view d = directory.view();
+  bool joined = !d.empty() && d.back() != '\\' && d.back() != '/' && d.back() != ':';
+  if (joined) rt::put(c.line, ": names are appended to it directly, so it should end with \"\\\"");
+  if (d.empty()) rt::put(c.line, " (the current directory)");
+  emit(c, joined);
+}
+
+struct Caller {
+  std::optional<std::int16_t> userIndex;
+  std::optional<AccessFlags> flags;
+  std::optional<std::int16_t> securityLevel;
+  bool dropFileMissing = false;
+};
+
+void readCaller(Check& c, rt::ShortString dropDirectory, const std::optional<rt::ShortString>& home,
+                std::optional<std::int16_t> conferences, std::optional<std::int16_t> areas,
+                Caller& caller) {
+  rt::ShortString dropName = rt::concat(dropDirectory.view(), "VARNIK.SYS");
+  rt::FileFacts drop = describeText(c, "drop file", dropName.view());
+  rt::StepStop stop;
+  std::int16_t index = 0;
+  if (rt::runStep([&] { index = readUserIndex(dropDirectory); }, stop)) {
+    caller.userIndex = index;
+    rt::put(c.line, "user number (drop file line 1): ");
+    rt::putNumber(c.line, index + 1);
+    emit(c);
+  } else {
+    caller.dropFileMissing = !stop.runError;
+    stopLine(c, "drop file", dropName.view(), drop, stop);
+  }
+
+  if (!home || !conferences || !areas || !caller.userIndex) {
+    notRead(c, "user supplement file MWORK\\USERS.SUP",
+            "it needs the home directory, both counts and the user number");
+  } else {
+    rt::ShortString usersName = rt::concat(home->view(), "MWORK\\USERS.SUP");
+    rt::FileFacts users = describeRecords(c, "user supplement file", usersName.view(), 2);
+    std::int32_t recordSize = 10 * *conferences + 2 * *areas;
+    AccessFlags flags;
+    if (rt::runStep([&] { flags = readAreaFlags(dropDirectory, *home, *conferences, *areas); },
+                    stop)) {
+      caller.flags = flags;
+      rt::put(c.line, "the caller's area flags (record of ");
+      rt::putNumber(c.line, recordSize);
+      rt::put(c.line, " bytes at byte ");
+      rt::putNumber(c.line, std::int64_t{recordSize} * *caller.userIndex);
+      rt::put(c.line, "): ");
+      int set = 0;
+      for (int a = 1; a <= *areas; ++a) set += flags.areaFlags[a] ? 1 : 0;
+      rt::put(c.line, set == 0 ? "none set" : set == 1 ? "set for area " : "set for areas ");
+      for (int a = 1, shown = 0; a <= *areas; ++a) {
+        if (!flags.areaFlags[a]) continue;
+        if (shown++ > 0) rt::put(c.line, ", ");
+        rt::putNumber(c.line, a);
+      }
+      emit(c);
+    } else {
+      stopLine(c, "user supplement file", usersName.view(), users, stop);
+    }
+  }
+
+  if (caller.dropFileMissing) {
+    notRead(c, "security level", "there is no drop file");
+    return;
+  }
+  std::int16_t level = 0;
+  if (rt::runStep([&] { level = readSecurityLevel(dropDirectory); }, stop)) {
+    caller.securityLevel = level;
+    rt::put(c.line, "security level (drop file line 4): ");
+    rt::putNumber(c.line, level);
+    emit(c);
+  } else {
+    stopLine(c, "drop file", dropName.view(), drop, stop);
+  }
+}
+
+// What creating the display file would do, found without creating it: the
+// name's directories must resolve, and an existing file must open for
+// writing (a read-only file or a directory gives 5, as create would).
+void checkDisplayFile(Check& c, rt::ShortString homeDirectory) {
+  rt::ShortString name = displayFileName(homeDirectory);
+  if (name.length > 79) {
+    rt::put(c.line, "display file: ");
+    rt::putQuoted(c.line, name.view());
+    rt::put(c.line, ": the name is longer than 79 characters and would be cut; a real run ");
+    rt::put(c.line, c.stopped ? "would end here with error 201" : "ends here with error 201");
+    emit(c, true);
+    noteStop(c, rt::err::rangeError);
+    return;
+  }
+  rt::FileFacts facts = rt::inspectFile(name.view());
+  std::uint16_t code = facts.pathCode;
+  if (code == 0 && facts.code != rt::err::fileNotFound) {
+    rt::RecordFile probe;
+    rt::assign(probe, name.view());
+    rt::unchecked::openRecords(probe, 1);
+    code = rt::ioResult();
+    if (code == 0) rt::unchecked::close(probe);
+    rt::pendingError = 0;
+  }
+  rt::put(c.line, "display file: ");
+  rt::putNames(c.line, name.view(), facts);
+  if (code != 0) {
+    rt::put(c.line, ": cannot be written: ");
+    putCause(c, code, name.view());
+    rt::put(c.line, c.stopped ? "; a real run would end here with error "
+                              : "; a real run ends here with error ");
+    rt::putNumber(c.line, code);
+    emit(c, true);
+    noteStop(c, code);
+    return;
+  }
+  if (facts.code == rt::err::fileNotFound) {
+    rt::put(c.line, ": would be created (its directory is there)");
+  } else {
+    rt::put(c.line, ": would be replaced (");
+    putSize(c, facts.size);
+    rt::put(c.line, " now, not read-only)");
+  }
+  emit(c);
+}
+
+// The description as the report shows it: 40 bytes, a zero byte as a blank;
+// the blanks at its end are left out here.
+void putDescription(Check& c, const FileAreaRecord& area) {
+  char text[40];
+  std::size_t length = 0;
+  for (std::size_t i = 0; i < sizeof text; ++i) {
+    text[i] = area.description[i] == 0 ? ' ' : area.description[i];
+    if (text[i] != ' ') length = i + 1;
+  }
+  rt::putQuoted(c.line, {text, length});
+}
+
+void putSeen(Check& c, const FileAreaRecord& area, std::int32_t number, const Caller& caller,
+             std::optional<bool>& seen) {
+  if (area.accessMode == 1) {
+    if (!caller.flags) {
+      rt::put(c.line, "seen or not: unknown (access mode 1, the caller's flags are not known)");
+      return;
+    }
+    seen = isSeen(area, number, *caller.flags, 0);
+    rt::put(c.line, *seen ? "seen (access mode 1, the caller's flag is set)"
+                          : "not seen (access mode 1, the caller's flag is not set)");
+    return;
+  }
+  if (!caller.securityLevel) {
+    rt::put(c.line, "seen or not: unknown (the security level is not known)");
+    return;
+  }
+  seen = isSeen(area, number, AccessFlags{}, *caller.securityLevel);
+  rt::put(c.line, *seen ? "seen (security level " : "not seen (security level ");
+  rt::putNumber(c.line, *caller.securityLevel);
+  rt::put(c.line, *seen ? " >= " : " < ");
+  rt::putNumber(c.line, area.minSecurity);
+  rt::put(c.line, ")");
+}
+
+struct Totals {
+  std::int32_t areas = 0;
+  std::int32_t files = 0;
+  double megabytes = 0;  // the rows' values added unrounded, as the report does
+};
+
+// The list of one area: read for every area, so that a list that fails
+// shows, but it stops the real run only when the caller sees the area.
+void checkList(Check& c, const FileAreaRecord& area, std::optional<bool> seen, Totals& totals) {
+  std::string_view path = listPathOf(area);
+  if (path.empty()) {
+    rt::put(c.line, "  list: none (an empty path counts 0 files)");
+    emit(c);
+    return;
+  }
+  rt::ShortString name = rt::shortString(path);
+  rt::FileFacts facts = rt::inspectFile(name.view());
+  rt::put(c.line, "  list: ");
+  rt::putNames(c.line, name.view(), facts);
+  rt::put(c.line, ": ");
+  ListCount count;
+  rt::StepStop stop;
+  if (!rt::runStep([&] { count = countList(name.view()); }, stop)) {
+    putCause(c, static_cast<std::uint16_t>(stop.exitCode), name.view());
+    if (seen.value_or(false)) {
+      putStop(c, stop);
+      noteStop(c, stop.exitCode);
+    } else {
+      rt::put(c.line, "; it would end a run of a caller who sees the area with ");
+      rt::put(c.line, rt::reportText(stop).view());
+    }
+    emit(c, true);
+    return;
+  }
+  // A list that cannot be read shows 0 files: a problem where the caller
+  // sees the area; of an area that this run does not show it is only told.
+  if (count.unreadable != 0) {
+    rt::put(c.line, "cannot be read: ");
+    putCause(c, count.unreadable, name.view());
+    rt::put(c.line, seen.value_or(true) ? "; the area shows 0 files"
+                                        : "; a caller who sees the area gets 0 files");
+    emit(c, seen.value_or(true));
+    return;
+  }
+  double megabytes = count.listBytes / megabyte;
+  rt::putNumber(c.line, count.fileCount);
+  rt::put(c.line, count.fileCount == 1 ? " file, " : " files, ");
+  rt::putFixed(c.line, megabytes, 1);
+  rt::put(c.line, " MB; ");
+  putSize(c, facts.size);
+  rt::put(c.line, ", ");
+  emit(c, rt::putLineEnds(c, facts));
+  if (seen.value_or(false)) {
+    totals.files += count.fileCount;
+    totals.megabytes += megabytes;
+  }
+}
+
+// The areas as the report goes through them: every record of the area file,
+// in order, with whether the caller sees it and its list.
+void checkAreas(Check& c, rt::ShortString homeDirectory, const Caller& caller) {
+  rt::RecordFile areas;
+  rt::StepStop stop;
+  rt::ShortString name = rt::concat(homeDirectory.view(), "mwork\\farea.dat");
+  if (!rt::runStep([&] { openAreaFile(homeDirectory, areas); }, stop)) {
+    stopLine(c, "area file", name.view(), rt::inspectFile(name.view()), stop);
+    return;
+  }
+  Totals totals;
+  std::int32_t number = 0;
+  bool more = true;
+  while (more) {
+    FileAreaRecord area;
+    bool read = rt::runStep(
+        [&] {
+          more = !rt::atEnd(areas);
+          if (more) readAreaRecord(areas, area);
+        },
+        stop);
+    if (!read) {
+      stopLine(c, "area file", name.view(), rt::inspectFile(name.view()), stop);
+      return;
+    }
+    if (!more) break;
+    ++number;
+    rt::put(c.line, "area ");
+    rt::putNumber(c.line, number);
+    rt::put(c.line, " ");
+    putDescription(c, area);
+    rt::put(c.line, ": ");
+    std::optional<bool> seen;
+    putSeen(c, area, number, caller, seen);
+    emit(c);
+    if (seen.value_or(false)) ++totals.areas;
+    checkList(c, area, seen, totals);
+  }
+  rt::unchecked::close(areas);
+  rt::pendingError = 0;
+  rt::put(c.line, "totals of the areas seen: ");
+  rt::putNumber(c.line, totals.areas);
+  rt::put(c.line, totals.areas == 1 ? " area, " : " areas, ");
+  rt::putNumber(c.line, totals.files);
+  rt::put(c.line, totals.files == 1 ? " file, " : " files, ");
+  rt::putFixed(c.line, totals.megabytes, 1);
+  rt::put(c.line, " MB");
+  emit(c);
+}
+
+}  // namespace
+
+void runCheck(std::string_view controlFileName) {
+  Check c;
+  rt::startDryRun(c, "quorvel");
+
+  rt::TextFile controlFile;
+  rt::ShortString dropDirectory;
+  rt::StepStop stop;
+  rt::FileFacts control;
+  if (controlFileName.empty()) {
+    rt::put(c.line, "control file: standard input");
+    emit(c);
+  } else {
+    control = describeText(c, "control file", controlFileName);
+  }
+  if (!rt::runStep([&] { dropDirectory = openControlFile(controlFileName, controlFile); }, stop)) {
+    stopLine(c, "control file", controlFileName, control, stop);
+    notRead(c, "everything else", "the control file names the drop directory");
+    finishCheck(c);
+  }
+  directoryLine(c, "drop directory (control line 1)", dropDirectory);
+
+  std::optional<rt::ShortString> home;
+  rt::ShortString systemName = rt::concat(dropDirectory.view(), "SYSDAT2.DAT");
+  rt::FileFacts system = describeRecords(c, "system file", systemName.view(), 81);
+  rt::ShortString homeText;
+  if (rt::runStep([&] { homeText = readHomeDirectory(dropDirectory); }, stop)) {
+    home = homeText;
+    directoryLine(c, "home directory (SYSDAT2.DAT)", homeText);
+  } else {
+    stopLine(c, "system file", systemName.view(), system, stop);
+  }
+
+  std::optional<std::int16_t> conferences;
+  std::optional<std::int16_t> areas;
+  if (home) {
+    rt::ShortString name = rt::concat(home->view(), "MWORK\\MCONF.DAT");
+    rt::FileFacts facts = describeRecords(c, "conference file", name.view(), 256);
+    std::int16_t count = 0;
+    if (rt::runStep([&] { count = countConferences(*home); }, stop)) {
+      conferences = count;
+      rt::put(c.line, "conferences: ");
+      rt::putNumber(c.line, count);
+      emit(c);
+    } else {
+      stopLine(c, "conference file", name.view(), facts, stop);
+    }
+    name = rt::concat(home->view(), "MWORK\\FAREA.DAT");
+    facts = describeRecords(c, "area file", name.view(), FileAreaRecord::size);
+    if (rt::runStep([&] { count = countFileAreas(*home); }, stop)) {
+      areas = count;
+      rt::put(c.line, "file areas: ");
+      rt::putNumber(c.line, count);
+      emit(c);
+    } else {
+      stopLine(c, "area file", name.view(), facts, stop);
+    }
+  } else {
+    notRead(c, "MWORK\\MCONF.DAT and MWORK\\FAREA.DAT", "the home directory is not known");
+  }
+
+  Caller caller;
+  readCaller(c, dropDirectory, home, conferences, areas, caller);
+
+  if (home) {
+    checkDisplayFile(c, *home);
+  } else {
+    notRead(c, "display file", "the home directory is not known");
+  }
+
+  rt::ShortString prefix;
+  if (rt::runStep([&] { prefix = rt::readLine(controlFile, 255); }, stop)) {
+    rt::put(c.line, "display file's first text (control line 4): ");
+    rt::putQuoted(c.line, prefix.view());
+    emit(c);
+  } else {
+    stopLine(c, "control file", controlFileName, control, stop);
+  }
+
+  if (home) {
+    checkAreas(c, *home, caller);
+  } else {
+    notRead(c, "areas", "the home directory is not known");
+  }
+
+  if (!rt::runStep([&] { rt::close(controlFile); }, stop)) {
+    stopLine(c, "control file", controlFileName, control, stop);
+  }
+  finishCheck(c);
+}
+
+}  // namespace quorvel

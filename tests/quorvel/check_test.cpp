@@ -1,0 +1,355 @@
+// quorvel --check on the sample BBS and on broken copies of it: the lines
+// it prints, its exit code (that of a real run on the same tree), and a tree
+// left byte for byte as it was.
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "bbstree.h"
+
+namespace quorveltest {
+namespace {
+
+namespace fs = bbstest::fs;
+
+// The sample BBS as examples/make-sample-bbs.py lays it out, mapped as
+// drive C:.
+struct SampleBbs {
+  bbstest::TempDir root;
+
+  SampleBbs() {
+    const path examples = path(PROJECT_SOURCE_DIR) / "examples";
+    bbstest::RunResult made = bbstest::runProgram(
+        "/usr/bin/env",
+        {"python3", (examples / "make-sample-bbs.py").string(), root.path.string()});
+    EXPECT_EQ(made.exitCode, 0) << made.errors;
+  }
+
+  path bbs() const { return root / "BBS"; }
+
+  bbstest::RunResult run(std::vector<std::string> arguments, bool mapped = true,
+                         std::vector<std::string> environment = {}) const {
+    bbstest::RunOptions options;
+    options.workingDirectory = bbs();
+    options.extraEnvironment = environment;
+    options.removeEnvironment = {"DOS_LINE_ENDS"};
+    if (mapped) {
+      options.extraEnvironment.push_back("DOS_DRIVE_C=" + root.path.string());
+    } else {
+      options.removeEnvironment.push_back("DOS_DRIVE_C");
+    }
+    return bbstest::runProgram(QUORVEL_EXE, arguments, options);
+  }
+
+  // The check's output with the temporary directory shown as ROOT.
+  std::string checkOutput(const bbstest::RunResult& result) const {
+    std::string text = result.output;
+    const std::string from = root.path.string();
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at)) {
+      text.replace(at, from.size(), "ROOT");
+    }
+    return text;
+  }
+};
+
+std::string lines(const std::vector<std::string>& each) {
+  std::string text;
+  for (const std::string& line : each) text += line + "\r\n";
+  return text;
+}
+
+bool hasLine(const std::string& output, const std::string& start) {
+  return output.find("\r\n" + start) != std::string::npos || output.rfind(start, 0) == 0;
+}
+
+TEST(Check, SampleBbsIsExplainedAndLeftAlone) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the sample's binary files are made by a Python script of the build machine";
+#endif
+  SampleBbs sample;
+  auto before = bbstest::snapshot(sample.root.path);
+  bbstest::RunResult result = sample.run({"--check", "C:\\BBS\\QUORVEL.CTL"});
+  EXPECT_EQ(result.exitCode, 0) << result.output;
+  EXPECT_EQ(result.errors, "");
+  const std::string list = "  list: C:\\BBS\\FILES\\";
+  EXPECT_EQ(
+      sample.checkOutput(result),
+      lines({
+          "  quorvel --check: what a run would read, in its order; nothing is written",
+          "  control file: C:\\BBS\\QUORVEL.CTL (ROOT/BBS/QUORVEL.CTL): 27 bytes, 4 lines, CR LF",
+          "  drop directory (control line 1): \"C:\\BBS\\\"",
+          "  system file: C:\\BBS\\SYSDAT2.DAT (ROOT/BBS/SYSDAT2.DAT): 481 bytes, 5 records of 81 "
+          "bytes and 76 bytes more",
+          "  home directory (SYSDAT2.DAT): \"C:\\BBS\\\"",
+          "  conference file: C:\\BBS\\MWORK\\MCONF.DAT (ROOT/BBS/MWORK/MCONF.DAT): 768 bytes, 3 "
+          "records of 256 bytes",
+          "  conferences: 3",
+          "  area file: C:\\BBS\\MWORK\\FAREA.DAT (ROOT/BBS/MWORK/FAREA.DAT): 15360 bytes, 12 "
+          "records of 1280 bytes",
+          "  file areas: 12",
+          "  drop file: C:\\BBS\\VARNIK.SYS (ROOT/BBS/VARNIK.SYS): 51 bytes, 7 lines, CR LF",
+          "  user number (drop file line 1): 3",
+          "  user supplement file: C:\\BBS\\MWORK\\USERS.SUP (ROOT/BBS/MWORK/USERS.SUP): 270 "
+          "bytes, 135 records of 2 bytes",
+          "  the caller's area flags (record of 54 bytes at byte 108): set for areas 5, 8, 10, 12",
+          "  security level (drop file line 4): 20",
+          "  display file: C:\\BBS\\DISPLAY\\DIRSALL.BBS (ROOT/BBS/DISPLAY/DIRSALL.BBS): would "
+          "be created (its directory is there)",
+          "  display file's first text (control line 4): \"^L\"",
+          "  area 1 \"General Uploads\": seen (security level 20 >= 10)",
+          "  " + list +
+              "UPLOADS.LST (ROOT/BBS/FILES/UPLOADS.LST): 5 files, 1.1 MB; 464 bytes, CR LF",
+          "  area 2 \"MS-DOS Utilities\": seen (security level 20 >= 10)",
+          "  " + list + "UTILS.LST (ROOT/BBS/FILES/UTILS.LST): 4 files, 0.4 MB; 263 bytes, CR LF",
+          "  area 3 \"Communications & Terminal Programs\": seen (security level 20 >= 10)",
+          "  " + list + "COMM.LST (ROOT/BBS/FILES/COMM.LST): 5 files, 2.4 MB; 439 bytes, CR LF",
+          "  area 4 \"BBS Doors and Online Games\": seen (security level 20 >= 20)",
+          "  " + list + "DOORS.LST (ROOT/BBS/FILES/DOORS.LST): 3 files, 1.6 MB; 168 bytes, CR LF",
+          "  area 5 \"Sysop Tools (Co-Sysops only)\": not seen (security level 20 < 80)",
+          "  " + list +
+              "SYSOP.LST (ROOT/BBS/FILES/SYSOP.LST): cannot be read: file not found "
+              "(2); a caller who sees the area gets 0 files",
+          "  area 6 \"Programming: Pascal and C Sources\": seen (security level 20 >= 10)",
+          "  " + list + "PROG.LST (ROOT/BBS/FILES/PROG.LST): 4 files, 3.3 MB; 256 bytes, CR LF",
+          "  area 7 \"Windows 3.1 Programs\": seen (security level 20 >= 10)",
+          "! " + list +
+              "WIN31.LST (ROOT/BBS/FILES/WIN31.LST): cannot be read: file not found "
+              "(2); the area shows 0 files",
+          "  area 8 \"FidoNet Nodelists and Difference Files\": seen (access mode 1, the "
+          "caller's flag is set)",
+          "  " + list +
+              "NODELIST.LST (ROOT/BBS/FILES/NODELIST.LST): 2 files, 1.8 MB; 118 bytes, "
+              "CR LF",
+          "  area 9 \"Registered Users Only\": not seen (access mode 1, the caller's flag is not "
+          "set)",
+          "  " + list +
+              "REGONLY.LST (ROOT/BBS/FILES/REGONLY.LST): cannot be read: file not "
+              "found (2); a caller who sees the area gets 0 files",
+          "  area 10 \"GIF Graphics\": not seen (security level 20 < 30)",
+          "  " + list +
+              "GIF.LST (ROOT/BBS/FILES/GIF.LST): cannot be read: file not found (2); a "
+              "caller who sees the area gets 0 files",
+          "  area 11 \"Games: Shareware Arcade\": seen (security level 20 >= -1)",
+          "    list: c:\\bbs\\files\\games.lst (ROOT/BBS/FILES/GAMES.LST): 5 files, 7.5 MB; 391 "
+          "bytes, CR LF",
+          "  area 12 \"New Uploads (not yet checked)\": seen (access mode 1, the caller's flag "
+          "is set)",
+          "  " + list + "NEWUP.LST (ROOT/BBS/FILES/NEWUP.LST): 1 file, 0.0 MB; 64 bytes, CR LF",
+          "  totals of the areas seen: 9 areas, 29 files, 18.1 MB",
+          "! result: a real run would succeed (exit code 0); 1 line above marked \"!\"",
+      }));
+  EXPECT_EQ(bbstest::snapshot(sample.root.path), before);
+  EXPECT_FALSE(fs::exists(sample.bbs() / "DISPLAY" / "DIRSALL.BBS"));
+}
+
+// One broken set-up: what is done to the sample, the exit code of the check
+// and of a real run, and the start of the lines that name each problem.
+struct Broken {
+  const char* name;
+  std::function<void(const path& bbs)> breakIt;
+  bool mapped;
+  int exitCode;
+  std::vector<std::string> problems;
+};
+
+void lfOnly(const path& file) {
+  std::string text = bbstest::readFile(file);
+  std::string out;
+  for (char c : text) {
+    if (c != '\r') out += c;
+  }
+  bbstest::writeFile(file, out);
+}
+
+void readOnly(const path& file) {
+  fs::permissions(file, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+}
+
+const std::vector<Broken>& brokenCases() {
+  static const std::vector<Broken> cases = {
+      {"MissingDropFile",
+       [](const path& bbs) { fs::remove(bbs / "VARNIK.SYS"); },
+       true,
+       9,
+       {"! drop file: C:\\BBS\\VARNIK.SYS (ROOT/BBS/VARNIK.SYS): file not found (2); a real run "
+        "shows \"ERROR:  VARNIK.SYS was not found.\" and ends with exit code 9",
+        "  security level: not read: there is no drop file",
+        "  area 1 \"General Uploads\": seen or not: unknown (the security level is not known)"}},
+      {"UnmappedDrive",
+       [](const path&) {},
+       false,
+       3,
+       {"! system file: C:\\BBS\\SYSDAT2.DAT: drive C: is not mapped; set DOS_DRIVE_C to its "
+        "host directory (3); a real run ends here with Runtime error 003 at 0012:",
+        "! drop file: C:\\BBS\\VARNIK.SYS: drive C: is not mapped; set DOS_DRIVE_C to its host "
+        "directory (3); a real run shows \"ERROR:  VARNIK.SYS was not found.\" and "
+        "ends with exit code 9",
+        "  areas: not read: the home directory is not known"}},
+      {"LfOnlyDropFile",
+       [](const path& bbs) { lfOnly(bbs / "VARNIK.SYS"); },
+       true,
+       0,
+       {"! drop file: C:\\BBS\\VARNIK.SYS (ROOT/BBS/VARNIK.SYS): 44 bytes, 7 lines, LF only: DOS "
+        "text needs CR LF, a lone LF does not end a line (or set DOS_LINE_ENDS=any)",
+        "  security level (drop file line 4): 0",
+        "  area 1 \"General Uploads\": not seen (security level 0 < 10)"}},
+      {"ReadOnlyDisplayFile",
+       [](const path& bbs) {
+         bbstest::writeFile(bbs / "DISPLAY" / "DIRSALL.BBS", "yesterday's list");
+         readOnly(bbs / "DISPLAY" / "DIRSALL.BBS");
+       },
+       true,
+       5,
+       {"! display file: C:\\BBS\\DISPLAY\\DIRSALL.BBS (ROOT/BBS/DISPLAY/DIRSALL.BBS): cannot be "
+        "written: access denied: the file is read-only (5); a real run ends here "
+        "with error 5",
+        "  totals of the areas seen: 9 areas, 29 files, 18.1 MB"}},
+      {"UnreadableList",
+       [](const path& bbs) {
+         fs::remove(bbs / "FILES" / "UTILS.LST");
+         fs::create_directory(bbs / "FILES" / "UTILS.LST");
+       },
+       true,
+       0,
+       {"!   list: C:\\BBS\\FILES\\UTILS.LST (ROOT/BBS/FILES/UTILS.LST): cannot be read: access "
+        "denied: it is a directory (5); the area shows 0 files",
+        "  totals of the areas seen: 9 areas, 25 files, 17.7 MB"}},
+      {"ListWithBadSize",
+       [](const path& bbs) {
+         bbstest::writeFile(bbs / "FILES" / "DOORS.LST", "DOOR.ZIP      12x\r\n");
+       },
+       true,
+       106,
+       {"!   list: C:\\BBS\\FILES\\DOORS.LST (ROOT/BBS/FILES/DOORS.LST): bad numeric format: "
+        "a number that cannot be read (106); a real run ends here with Runtime error 106 at 0015:",
+        "  area 6 \"Programming: Pascal and C Sources\": seen (security level 20 >= 10)"}},
+      {"MissingUserSupplement",
+       [](const path& bbs) { fs::remove(bbs / "MWORK" / "USERS.SUP"); },
+       true,
+       2,
+       {"! user supplement file: C:\\BBS\\MWORK\\USERS.SUP (ROOT/BBS/MWORK/USERS.SUP): file not "
+        "found (2); a real run ends here with Runtime error 002 at 0014:",
+        "  security level (drop file line 4): 20",
+        "  area 8 \"FidoNet Nodelists and Difference Files\": seen or not: unknown (access mode "
+        "1, the caller's flags are not known)"}},
+      {"EverythingAtOnce",
+       [](const path& bbs) {
+         fs::remove(bbs / "VARNIK.SYS");
+         lfOnly(bbs / "FILES" / "COMM.LST");
+         bbstest::writeFile(bbs / "DISPLAY" / "DIRSALL.BBS", "old");
+         readOnly(bbs / "DISPLAY" / "DIRSALL.BBS");
+         fs::remove(bbs / "FILES" / "UTILS.LST");
+         fs::create_directory(bbs / "FILES" / "UTILS.LST");
+       },
+       true,
+       9,
+       {"! drop file: C:\\BBS\\VARNIK.SYS", "! display file: C:\\BBS\\DISPLAY\\DIRSALL.BBS",
+        "!   list: C:\\BBS\\FILES\\UTILS.LST", "!   list: C:\\BBS\\FILES\\COMM.LST",
+        "! result: a real run would end with exit code 9; 8 lines above marked \"!\""}},
+  };
+  return cases;
+}
+
+void PrintTo(const Broken& broken, std::ostream* os) {
+  *os << broken.name;
+}
+
+class BrokenSetUp : public testing::TestWithParam<Broken> {};
+
+TEST_P(BrokenSetUp, EveryProblemNamedNothingWritten) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the sample's binary files are made by a Python script of the build machine";
+#endif
+  const Broken& broken = GetParam();
+  SampleBbs sample;
+  broken.breakIt(sample.bbs());
+  auto before = bbstest::snapshot(sample.root.path);
+  // The control file by its name in the current directory, which needs no
+  // drive mapping.
+  bbstest::RunResult result = sample.run({"--check", "QUORVEL.CTL"}, broken.mapped);
+  std::string output = sample.checkOutput(result);
+  EXPECT_EQ(result.exitCode, broken.exitCode) << output;
+  EXPECT_EQ(result.errors, "") << "the check tells on standard output alone";
+  for (const std::string& problem : broken.problems) {
+    EXPECT_TRUE(hasLine(output, problem)) << "no line starting\n" << problem << "\nin\n" << output;
+  }
+  EXPECT_EQ(bbstest::snapshot(sample.root.path), before);
+
+  // A real run on the same tree ends the same way.
+  bbstest::RunResult real = sample.run({"QUORVEL.CTL"}, broken.mapped);
+  EXPECT_EQ(real.exitCode, broken.exitCode) << real.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sample, BrokenSetUp, testing::ValuesIn(brokenCases()),
+                         [](const testing::TestParamInfo<Broken>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// With DOS_LINE_ENDS=any an LF-only drop file reads as its CR LF twin: its
+// style is told, and it is no problem.
+TEST(Check, LfOnlyDropFileUnderAnyLineEnds) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the sample's binary files are made by a Python script of the build machine";
+#endif
+  SampleBbs sample;
+  lfOnly(sample.bbs() / "VARNIK.SYS");
+  bbstest::RunResult result = sample.run({"--check", "QUORVEL.CTL"}, true, {"DOS_LINE_ENDS=any"});
+  std::string output = sample.checkOutput(result);
+  EXPECT_EQ(result.exitCode, 0) << output;
+  EXPECT_TRUE(hasLine(output,
+                      "  drop file: C:\\BBS\\VARNIK.SYS (ROOT/BBS/VARNIK.SYS): 44 bytes, "
+                      "7 lines, LF only (read as line ends: DOS_LINE_ENDS=any)\r\n"))
+      << output;
+  EXPECT_TRUE(hasLine(output, "  security level (drop file line 4): 20\r\n")) << output;
+  EXPECT_TRUE(hasLine(output, "! result: a real run would succeed (exit code 0); 1 line above"))
+      << output;
+}
+
+// The control file that cannot be opened: nothing else can be read.
+TEST(Check, MissingControlFile) {
+  Bbs bbs;
+  auto before = bbstest::snapshot(bbs.dir.path);
+  bbstest::RunResult result = bbs.run({"--check", "NOSUCH.CTL"});
+  EXPECT_EQ(result.exitCode, 2);
+  EXPECT_EQ(result.output.find("! control file: NOSUCH.CTL ("), 76u) << result.output;
+  EXPECT_NE(result.output.find("file not found (2); a real run ends here with Runtime error 002 "
+                               "at 0011:"),
+            std::string::npos)
+      << result.output;
+  EXPECT_NE(result.output.find("  everything else: not read"), std::string::npos);
+  EXPECT_EQ(bbstest::snapshot(bbs.dir.path), before);
+}
+
+// A long home directory: the display file's name would be cut, which the
+// run refuses with 201; the check says so without touching anything.
+TEST(Check, DisplayFileNameTooLong) {
+  Bbs bbs("C:\\" + std::string(60, 'H') + "\\", std::string(60, 'H'));
+  auto before = bbstest::snapshot(bbs.dir.path);
+  bbstest::RunResult result = bbs.run({"--check", "QUORVEL.CTL"});
+  EXPECT_EQ(result.exitCode, 201) << result.output;
+  EXPECT_NE(result.output.find("! display file: \"C:\\" + std::string(60, 'H') +
+                               "\\DISPLAY\\DIRSALL.BBS\": the name is longer than 79 characters"),
+            std::string::npos)
+      << result.output;
+  EXPECT_EQ(bbstest::snapshot(bbs.dir.path), before);
+  EXPECT_EQ(bbs.run().exitCode, 201);
+}
+
+// A home directory that lacks its backslash glues the names together.
+TEST(Check, DirectoryWithoutBackslash) {
+  Bbs bbs("C:\\BBS");
+  bbstest::RunResult result = bbs.run({"--check", "QUORVEL.CTL"});
+  EXPECT_NE(result.output.find("! home directory (SYSDAT2.DAT): \"C:\\BBS\": names are appended "
+                               "to it directly, so it should end with \"\\\""),
+            std::string::npos)
+      << result.output;
+  EXPECT_NE(result.output.find("! conference file: C:\\BBSMWORK\\MCONF.DAT"), std::string::npos)
+      << result.output;
+  EXPECT_EQ(result.exitCode, 3);
+  EXPECT_EQ(bbs.run().exitCode, 3);
+}
+
+}  // namespace
+}  // namespace quorveltest
