@@ -121,8 +121,9 @@ TEST(FullDisk, MessageOnAFullFileSystem) {
   }
   Snapshot before = bbstest::snapshot(tree.dir.path);
   bbstest::RunResult r = runPellucid(tree);
-  expectPellucidStops(tree, before, r, 101, true);
-  EXPECT_EQ(bbstest::readFile(tree.netmail() / "3.MSG"), "");
+  // The header did not fit: no message, and no temporary file left.
+  expectPellucidStops(tree, before, r, 101, false);
+  EXPECT_FALSE(fs::exists(tree.netmail() / "3.MSG"));
 }
 
 TEST(FullDisk, MessageTextBeyondTheFileSizeLimit) {
@@ -320,7 +321,7 @@ TEST(DeviceError, Eio) {
   };
   for (Case c :
        {Case{"BBS/MWORK/FAREA.DAT", "read", false}, Case{"BBS/LISTS/ONE.LST", "read", true},
-        Case{"BBS/DISPLAY/DIRSALL.BBS", "write", true}, Case{"BBS/VARNIK.SYS", "read", false}}) {
+        Case{"BBS/DISPLAY/quorvel-*.tmp", "write", true}, Case{"BBS/VARNIK.SYS", "read", false}}) {
     SCOPED_TRACE(std::string(c.call) + " " + c.file);
     QuorvelTree tree;
     Snapshot before = bbstest::snapshot(tree.dir.path);
@@ -337,7 +338,7 @@ TEST(DeviceError, Eio) {
   };
   for (PellucidCase c :
        {PellucidCase{"PELLUCID.CFG", "read", false}, PellucidCase{"FAX/FAX.LOG", "read", true},
-        PellucidCase{"NETMAIL/3.MSG", "write", true}}) {
+        PellucidCase{"NETMAIL/pellucid-*.tmp", "write", false}}) {
     SCOPED_TRACE(std::string(c.call) + " " + c.file);
     PellucidTree tree;
     Snapshot before = bbstest::snapshot(tree.dir.path);
@@ -457,7 +458,9 @@ TEST(FullDisk, FillsUpInTheMiddleOfAWrite) {
     SCOPED_TRACE("the display file, a text file, room for " + std::to_string(room));
     QuorvelTree tree;
     Snapshot before = bbstest::snapshot(tree.dir.path);
-    bbstest::RunResult r = runQuorvel(tree, {.fault = fault(tree.dir, tree.display(), room)});
+    // The display file is written under its temporary name.
+    path temporary = tree.display().parent_path() / "quorvel-*.tmp";
+    bbstest::RunResult r = runQuorvel(tree, {.fault = fault(tree.dir, temporary, room)});
     expectQuorvelStops(tree, before, r, 101, true);
     EXPECT_BYTES(display.substr(0, room), bbstest::readFile(tree.display()));
   }
@@ -476,12 +479,17 @@ TEST(FullDisk, FillsUpInTheMiddleOfAWrite) {
     SCOPED_TRACE(c.name);
     PellucidTree tree;
     Snapshot before = bbstest::snapshot(tree.dir.path);
+    // The message is written under its temporary name; a header that does
+    // not fit publishes nothing (a file shorter than its header is no
+    // message), a text cut short is published with what fitted.
+    bool published = c.room >= 190;
     bbstest::RunResult r =
-        runPellucid(tree, {.fault = fault(tree.dir, tree.netmail() / "3.MSG", c.room)});
-    expectPellucidStops(tree, before, r, 101, true);
+        runPellucid(tree, {.fault = fault(tree.dir, tree.netmail() / "pellucid-*.tmp", c.room)});
+    expectPellucidStops(tree, before, r, 101, published);
     EXPECT_EQ(r.output,
               bbstest::reportAt(101, "0022", path(PROJECT_SOURCE_DIR) / "pellucid/faxnotice.cpp",
                                 {c.call}));
+    if (!published) continue;
     std::string written = bbstest::readFile(tree.netmail() / "3.MSG");
     ASSERT_EQ(written.size(), c.room);
     EXPECT_EQ(written.substr(0, 17), "Pellucidator v1.0");

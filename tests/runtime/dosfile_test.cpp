@@ -252,7 +252,7 @@ TEST_F(DosLayer, ExclusiveCreateSeesEntriesAddedAfterAListing) {
   EXPECT_EQ(rt::dosOpen("NET\\2.MSG", rt::OpenMode::createExclusive, file), 80);
   EXPECT_EQ(rt::dosOpen("NET\\1.msg", rt::OpenMode::createExclusive, file), 80);
   ASSERT_EQ(rt::dosOpen("NET\\3.MSG", rt::OpenMode::createExclusive, file), 0);
-  rt::dosClose(file);
+  EXPECT_EQ(rt::dosClose(file), 0);
   EXPECT_EQ(rt::dosOpen("net\\3.msg", rt::OpenMode::createExclusive, file), 80);
   EXPECT_EQ(bbstest::readFile(dir_ / "NET" / "2.msg"), "theirs");
   EXPECT_EQ(entries(dir_ / "NET"), (std::vector<std::string>{"1.MSG", "2.msg", "3.MSG"}));

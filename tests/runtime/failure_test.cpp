@@ -11,6 +11,7 @@
 #include <regex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "bbstest.h"
 
@@ -111,11 +112,15 @@ TEST(Runtime, InterruptEndsWith255AndNoReport) {
 TEST(Runtime, InterruptEndsWith255AndNoReport) {
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
+  std::vector<std::string> command = bbstest::commandLine(RUNTIME_CHILD_EXE, {"interrupt"});
+  std::vector<char*> argv;
+  for (std::string& word : command) argv.push_back(word.data());
+  argv.push_back(nullptr);
   pid_t pid = fork();
   if (pid == 0) {
     dup2(fds[1], 1);
     ::close(fds[0]);
-    execl(RUNTIME_CHILD_EXE, RUNTIME_CHILD_EXE, "interrupt", static_cast<char*>(nullptr));
+    execv(argv[0], argv.data());
     _exit(127);
   }
   ::close(fds[1]);

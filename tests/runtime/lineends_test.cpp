@@ -200,7 +200,7 @@ TEST(LineEndWarning, RecordStartsOverAtEveryOpen) {
   rt::close(f);
   rt::openRead(f);
   EXPECT_FALSE(f.lineEnds.crLf || f.lineEnds.loneLf);
-  rt::readLine(f, 255);
+  (void)rt::readLine(f, 255);  // for the line end it passes over
   EXPECT_TRUE(f.lineEnds.crLf);
   EXPECT_FALSE(f.lineEnds.loneLf);
   rt::close(f);

@@ -17,7 +17,7 @@ void badNumber() {
   rt::TextFile f;
   rt::assign(f, rt::programArgument(2).view());
   rt::openRead(f);
-  rt::readInteger(f);
+  (void)rt::readInteger(f);  // ends the run with 106: the report is the point
 }
 
 // Copies standard input to standard output line by line, twice opened.
