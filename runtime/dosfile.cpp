@@ -614,7 +614,9 @@ void dosSettleStages() {
   for (int i = 0; i < stageSlots; ++i) {
     if (!stages[i].open) continue;
     if (stages[i].kept) {
-      dosPublishStage(i);
+      // The run ends with its own code already; a file that cannot be put
+      // in place is removed, and the old one stays.
+      (void)dosPublishStage(i);
     } else {
       dosDiscardStage(i);
     }

@@ -108,10 +108,6 @@ std::uint16_t ioResult() {
   return code;
 }
 
-void check(Site site) {
-  if (pendingError != 0) RunError(pendingError, site);
-}
-
 void reportLocation(Site site, char (&text)[10]) {
   std::snprintf(text, sizeof text, "%04X:%04X", moduleNumber(site.file),
                 static_cast<unsigned>(site.line & 0xFFFF));

@@ -53,10 +53,6 @@ void createRecords(RecordFile& file, std::uint16_t recordSize) {
   openHost(file, recordSize, OpenMode::createTruncate, 1);
 }
 
-void createNewRecords(RecordFile& file, std::uint16_t recordSize) {
-  openHost(file, recordSize, OpenMode::createExclusive, 1);
-}
-
 void readRecord(RecordFile& file, void* buffer) {
   if (!file.open) {
     setError(err::fileNotOpen);
@@ -129,10 +125,6 @@ void close(RecordFile& file) {
   file.position = 0;
 }
 
-void erase(RecordFile& file) {
-  if (std::uint16_t code = dosErase(file.name); code != 0) setError(code);
-}
-
 }  // namespace unchecked
 
 // The checked forms, made from the unchecked ones (see checked). An empty
@@ -158,9 +150,6 @@ bool atEnd(RecordFile& file, Site site) {
 }
 void close(RecordFile& file, Site site) {
   checked(site, 0, unchecked::close, file);
-}
-void erase(RecordFile& file, Site site) {
-  checked(site, 1, unchecked::erase, file);
 }
 
 }  // namespace rt

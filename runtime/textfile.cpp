@@ -1,4 +1,4 @@
-// Text files: binding, opening, closing and erasing, and the checked forms.
+// Text files: binding, opening and closing, and the checked forms.
 #include "rt/textfile.h"
 
 #include <cstring>
@@ -128,10 +128,6 @@ void close(TextFile& file) {
   resetBuffer(file);
 }
 
-void erase(TextFile& file) {
-  if (std::uint16_t code = dosErase(file.name); code != 0) setError(code);
-}
-
 bool atPhysicalEnd(TextFile& file) {
   if (pendingError != 0) return true;
   if (file.mode != FileMode::reading) {
@@ -198,9 +194,6 @@ void close(TextFile& file, Site site) {
 }
 bool atPhysicalEnd(TextFile& file, Site site) {
   return checked(site, input, unchecked::atPhysicalEnd, file);
-}
-void erase(TextFile& file, Site site) {
-  checked(site, output, unchecked::erase, file);
 }
 
 }  // namespace rt

@@ -8,12 +8,13 @@
 // RunError, with the caller's line in the report. The same operations in
 // rt::unchecked only record the failure in pendingError; they are meant for
 // existence probes (unchecked::openRead, unchecked::close, then ioResult).
+// Each checked operation is made from its unchecked one (rt::checked).
 //
 // Reading: CR ends a line, one LF right after it belongs to the line end,
 // and character 26 is the logical end of the file. An LF that follows no CR
 // is an ordinary character, unless DOS_LINE_ENDS=any makes it a line end as
 // well (see LineEndRule). Writing: every line end is CR LF. While a code is pending, reads yield
-// their empty value and writes do nothing; opens, close and erase still run.
+// their empty value and writes do nothing; opens and close still run.
 #pragma once
 
 #include <cstdint>
@@ -113,7 +114,6 @@ void writeFixed(TextFile& file, double value, int width, int decimals, Site site
 void writeLineEnd(TextFile& file, Site site = Site::current());
 
 void close(TextFile& file, Site site = Site::current());
-void erase(TextFile& file, Site site = Site::current());
 
 namespace unchecked {
 void openRead(TextFile& file);
@@ -134,7 +134,6 @@ void writeInteger(TextFile& file, std::int32_t value, int width = 0);
 void writeFixed(TextFile& file, double value, int width, int decimals);
 void writeLineEnd(TextFile& file);
 void close(TextFile& file);
-void erase(TextFile& file);
 }  // namespace unchecked
 
 // The out-of-line halves of the inline reads below: a refill, the end, a
