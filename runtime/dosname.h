@@ -44,7 +44,13 @@ enum class NameCase : std::uint8_t { asIs, lower, upper };
 // Append to a zero-terminated host path of at most hostPathMax bytes;
 // return 0, or -1 when it would not fit.
 [[nodiscard]] int appendText(char* path, std::size_t& length, const char* text);
-// Appends "/" (unless path is empty or ends in one) and the component.
+// The separator that joins host path components: '/' on POSIX, '\\' on
+// Windows (which takes both, but shows its own in diagnostics). Defined by
+// the host .inc file.
+char hostPathSeparator();
+
+// Appends the host separator (unless path is empty or ends in a separator)
+// and the component.
 [[nodiscard]] int appendComponent(char* path, std::size_t& length, const char* text,
                                   std::size_t textLength);
 
