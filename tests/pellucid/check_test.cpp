@@ -176,6 +176,32 @@ INSTANTIATE_TEST_SUITE_P(Notice, BrokenSetUp, testing::ValuesIn(brokenCases()),
                            return std::string(info.param.name);
                          });
 
+// A log on standard input is left alone: the check neither waits for it nor
+// takes what the fax software would send.
+TEST(Check, LogOnStandardInputIsNotRead) {
+  NoticeTree tree(config("2:250/10 257\r\n", "Sysop", "NET", ""));
+  RunResult result = tree.run({.standardInput = "line 1\r\nline 2\r\n"}, {"--check", "NOTICE.CFG"});
+  EXPECT_EQ(result.exitCode, 0) << result.output;
+  EXPECT_NE(result.output.find("\r\n  fax log (line 1): \"\" (standard input)\r\n"),
+            std::string::npos)
+      << result.output;
+  EXPECT_NE(result.output.find("\r\n  fax log: not read: it is standard input, which a check "
+                               "leaves alone\r\n"),
+            std::string::npos)
+      << result.output;
+  EXPECT_EQ(result.output.find("text line"), std::string::npos) << result.output;
+  EXPECT_TRUE(fs::is_empty(tree.net));
+}
+
+// Arguments after the check's file are ignored, with the usual warning.
+TEST(Check, ArgumentsAfterTheFile) {
+  NoticeTree tree;
+  RunResult result = tree.run({}, {"--check", "NOTICE.CFG", "EXTRA"});
+  EXPECT_EQ(result.exitCode, 0) << result.output;
+  EXPECT_EQ(result.errors,
+            "pellucid: warning: only --check and its file are used; ignored: EXTRA\n");
+}
+
 // The sample of examples/pellucid, laid out as the README's tour does.
 TEST(Check, SampleConfiguration) {
   TempDir root;
