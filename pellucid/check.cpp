@@ -64,11 +64,13 @@ void configLines(Check& c, const NoticeConfig& config) {
   if (length == recipientSize - 1) rt::put(c.line, " (at most 35 characters are kept)");
   emit(c);
 
-  rt::put(c.line, "address: net ");
+  rt::put(c.line, "address: zone ");
+  rt::putNumber(c.line, config.zone);
+  rt::put(c.line, ", net ");
   rt::putNumber(c.line, config.destNet);
   rt::put(c.line, ", node ");
   rt::putNumber(c.line, config.destNode);
-  rt::put(c.line, " (the zone before the \":\" is not kept)");
+  rt::put(c.line, " (the message stores net and node; it has no field for the zone)");
   emit(c);
 
   rt::put(c.line, "attribute: ");

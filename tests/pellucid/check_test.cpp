@@ -36,24 +36,26 @@ TEST(Check, StandardSetUp) {
   RunResult result = tree.run({}, {"--check", "NOTICE.CFG"});
   EXPECT_EQ(result.exitCode, 0) << result.output;
   EXPECT_EQ(result.errors, "");
-  EXPECT_EQ(shown(tree, result),
-            lines({
-                "  pellucid --check: what a run would read, in its order; nothing is written",
-                "  configuration file: NOTICE.CFG (ROOT/NOTICE.CFG): 35 bytes, 4 lines, CR LF",
-                "  fax log (line 1): \"FAX.LOG\"",
-                "  netmail directory (line 2): \"NET\"",
-                "  recipient (line 3), as stored: \"Sysop\", a zero byte and 30 blanks",
-                "  address: net 250, node 10 (the zone before the \":\" is not kept)",
-                "  attribute: 256 = local",
-                "  fax log: FAX.LOG (ROOT/FAX.LOG): 47 bytes, 3 lines, CR LF",
-                "  netmail directory: NET\\ (ROOT/NET): 1 message (N.MSG)",
-                "  message 2: NET\\2.MSG (ROOT/NET/2.MSG): would be created",
-                "  text line 1 (log line 1): \"Fax from 555 0100\"",
-                "  text line 2 (log line 2): \"2 pages\"",
-                "  text line 3 (the log's last line): \"14:02 Received OK\"",
-                "  message size: 237 bytes",
-                "  result: a real run would succeed (exit code 0)",
-            }));
+  EXPECT_EQ(
+      shown(tree, result),
+      lines({
+          "  pellucid --check: what a run would read, in its order; nothing is written",
+          "  configuration file: NOTICE.CFG (ROOT/NOTICE.CFG): 35 bytes, 4 lines, CR LF",
+          "  fax log (line 1): \"FAX.LOG\"",
+          "  netmail directory (line 2): \"NET\"",
+          "  recipient (line 3), as stored: \"Sysop\", a zero byte and 30 blanks",
+          "  address: zone 2, net 250, node 10 (the message stores net and node; it has no field "
+          "for the zone)",
+          "  attribute: 256 = local",
+          "  fax log: FAX.LOG (ROOT/FAX.LOG): 47 bytes, 3 lines, CR LF",
+          "  netmail directory: NET\\ (ROOT/NET): 1 message (N.MSG)",
+          "  message 2: NET\\2.MSG (ROOT/NET/2.MSG): would be created",
+          "  text line 1 (log line 1): \"Fax from 555 0100\"",
+          "  text line 2 (log line 2): \"2 pages\"",
+          "  text line 3 (the log's last line): \"14:02 Received OK\"",
+          "  message size: 237 bytes",
+          "  result: a real run would succeed (exit code 0)",
+      }));
   EXPECT_EQ(snapshot(tree.dir.path), before);
 
   // The real run writes what the check announced.
@@ -132,6 +134,13 @@ const std::vector<Broken>& brokenCases() {
         "cannot be read (106); a real run "
         "ends here with Runtime error 106 at 0021:",
         "  everything else: not read"}},
+      {"ZoneDigitsBeforeTheColon",
+       config("zone 2 1:2400/10 256\r\n"),
+       standardLog,
+       true,
+       0,
+       {"  address: zone 21, net 2400, node 10 (the message stores net and node; it has no field "
+        "for the zone)"}},
       {"LongRecipient",
        config("2:250/10 256\r\n", std::string(40, 'R')),
        standardLog,
