@@ -250,6 +250,8 @@ void checkList(Check& c, const FileAreaRecord& area, std::optional<bool> seen, T
   rt::put(c.line, " MB; ");
   putSize(c, facts.size);
   rt::put(c.line, ", ");
+  rt::putNumber(c.line, facts.lines);
+  rt::put(c.line, facts.lines == 1 ? " line, " : " lines, ");
   emit(c, rt::putLineEnds(c, facts));
   if (seen.value_or(false)) {
     totals.files += count.fileCount;
