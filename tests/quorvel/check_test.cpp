@@ -313,6 +313,24 @@ TEST(Check, LfOnlyDropFileUnderAnyLineEnds) {
       << output;
 }
 
+// A list that is a device is counted as the run counts it, but not read
+// through for its size: a device may never end.
+TEST(Check, DeviceAsList) {
+#ifdef _WIN32
+  GTEST_SKIP() << "no /dev/null";
+#endif
+  Bbs bbs;
+  bbs.setAreas({Area{0, 0, "Null", "/dev/null"}});
+  bbstest::RunResult result = bbs.run({"--check", "QUORVEL.CTL"});
+  EXPECT_EQ(result.exitCode, 0) << result.output;
+  EXPECT_NE(
+      result.output.find("\r\n    list: /dev/null (/dev/null): 0 files, 0.0 MB; a device or a "
+                         "pipe, not read through by the check\r\n"),
+      std::string::npos)
+      << result.output;
+  EXPECT_EQ(bbs.run().exitCode, 0);
+}
+
 // The control file that cannot be opened: nothing else can be read.
 TEST(Check, MissingControlFile) {
   Bbs bbs;
