@@ -161,17 +161,21 @@ void runCheck(std::string_view configFileName) {
   // run. Standard input is left alone: a check does not wait for a log.
   rt::TextFile log;
   bool logOpen = false;
+  bool logIsStream = false;  // a device or a pipe: its lines are the run's
   if (config.logPath.length == 0) {
     rt::notRead(c, "fax log", "it is standard input, which a check leaves alone");
   } else {
     rt::FileFacts logFacts = rt::describeText(c, "fax log", config.logPath.view());
+    logIsStream = logFacts.notDisk;
     logOpen = rt::runStep([&] { openFaxLog(config.logPath, log); }, stop);
     if (!logOpen) rt::stopLine(c, "fax log", config.logPath.view(), logFacts, stop);
   }
 
   bool created = checkMessage(c, config);
 
-  if (logOpen) {
+  if (logOpen && logIsStream) {
+    rt::notRead(c, "the text lines", "the log is a device or a pipe, whose lines are the run's");
+  } else if (logOpen) {
     rt::ShortString lines[3];
     bool read = rt::runStep(
         [&] {
@@ -193,6 +197,8 @@ void runCheck(std::string_view configFileName) {
       rt::stopLine(c, "fax log", config.logPath.view(), rt::inspectFile(config.logPath.view()),
                    stop);
     }
+  }
+  if (logOpen) {
     if (!rt::runStep([&] { rt::close(log); }, stop)) {
       rt::stopLine(c, "fax log", config.logPath.view(), rt::inspectFile(config.logPath.view()),
                    stop);

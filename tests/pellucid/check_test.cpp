@@ -141,6 +141,13 @@ const std::vector<Broken>& brokenCases() {
        0,
        {"  address: zone 21, net 2400, node 10 (the message stores net and node; it has no field "
         "for the zone)"}},
+      {"LogIsADevice",
+       config("2:250/10 256\r\n", "Sysop", "NET", "/dev/null"),
+       standardLog,
+       true,
+       0,
+       {"  fax log: /dev/null (/dev/null): a device or a pipe, not read through by the check",
+        "  the text lines: not read: the log is a device or a pipe, whose lines are the run's"}},
       {"LongRecipient",
        config("2:250/10 256\r\n", std::string(40, 'R')),
        standardLog,
