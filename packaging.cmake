@@ -81,7 +81,24 @@ set(CPACK_DEB_COMPONENT_INSTALL OFF)
 # The library dependencies come from the binaries themselves where the tool
 # for that is at hand; a plain C++ program otherwise needs these two.
 find_program(BBS_DPKG_SHLIBDEPS dpkg-shlibdeps)
-if(BBS_DPKG_SHLIBDEPS)
+if(BBS_DEB_ARCHITECTURE)
+  # A cross build (cmake/linux-cross.cmake): the package is for the target,
+  # whose libraries dpkg-shlibdeps cannot look up on this machine. The
+  # programs need the C library they were built against, as its shlibs file
+  # would say, and the C++ one unless it is linked in.
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${BBS_DEB_ARCHITECTURE})
+  file(WRITE ${CMAKE_BINARY_DIR}/glibc-version.cpp "#include <features.h>\nGLIBC __GLIBC__.__GLIBC_MINOR__\n")
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -E -P ${CMAKE_BINARY_DIR}/glibc-version.cpp
+                  OUTPUT_VARIABLE bbs_glibc RESULT_VARIABLE bbs_glibc_result)
+  string(REGEX MATCH "GLIBC ([0-9]+) *\\. *([0-9]+)" bbs_glibc "${bbs_glibc}")
+  if(NOT bbs_glibc_result EQUAL 0 OR NOT bbs_glibc)
+    message(FATAL_ERROR "cannot tell the version of the target's C library")
+  endif()
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= ${CMAKE_MATCH_1}.${CMAKE_MATCH_2})")
+  if(NOT BBS_STATIC_CXX)
+    string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", libstdc++6, libgcc-s1")
+  endif()
+elseif(BBS_DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
   set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1")

@@ -204,7 +204,7 @@ int main(int argc, char** argv) {
   }
   bbsview::finishReading(reader, screen);
   bbsview::closeScreen(screen);
-  rt::dosClose(input);
+  (void)rt::dosClose(input);  // only read: a failed close loses nothing
 
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
     rt::writeDiagnostic({"cannot write the output: ", std::strerror(errno)});

@@ -25,23 +25,26 @@ show_display() {
   echo
 }
 
+# start DIRECTORY PROGRAM ARGUMENT...: runs a program there as its caller
+# would and shows its exit code.
+start() {
+  local status=0 dir=$1 program=$2
+  shift 2
+  (cd "$scratch/$dir" && "$root/build/$program/$program" "$@") || status=$?
+  echo "== exit code $status"
+}
+
 # First the dry runs: what each program would read, and whether all is well.
 echo
 echo "== quorvel --check C:\\BBS\\QUORVEL.CTL  (reads what a run reads, writes nothing)"
-status=0
-(cd "$scratch/BBS" && "$root/build/quorvel/quorvel" --check 'C:\BBS\QUORVEL.CTL') || status=$?
-echo "== exit code $status"
+start BBS quorvel --check 'C:\BBS\QUORVEL.CTL'
 echo
 echo "== pellucid --check C:\\FAX\\PELLUCID.CFG"
-status=0
-(cd "$scratch/FAX" && "$root/build/pellucid/pellucid" --check 'C:\FAX\PELLUCID.CFG') || status=$?
-echo "== exit code $status"
+start FAX pellucid --check 'C:\FAX\PELLUCID.CFG'
 
 echo
 echo "== quorvel C:\\BBS\\QUORVEL.CTL  (the BBS starts it in C:\\BBS\\ for the caller on line)"
-status=0
-(cd "$scratch/BBS" && "$root/build/quorvel/quorvel" 'C:\BBS\QUORVEL.CTL') || status=$?
-echo "== exit code $status"
+start BBS quorvel 'C:\BBS\QUORVEL.CTL'
 echo
 echo "== C:\\BBS\\DISPLAY\\DIRSALL.BBS"
 show_display "$scratch/BBS/DISPLAY/DIRSALL.BBS"
@@ -58,9 +61,7 @@ echo "== C:\\FAX\\FAX.LOG"
 tr -d '\r' <"$scratch/FAX/FAX.LOG"
 echo
 echo "== pellucid C:\\FAX\\PELLUCID.CFG  (the fax software starts it after logging a fax)"
-status=0
-(cd "$scratch/FAX" && "$root/build/pellucid/pellucid" 'C:\FAX\PELLUCID.CFG') || status=$?
-echo "== exit code $status"
+start FAX pellucid 'C:\FAX\PELLUCID.CFG'
 echo
 echo "== C:\\BBS\\NETMAIL: the message it wrote, header fields and text"
 (cd "$scratch/BBS/NETMAIL" && python3 "$root/examples/pellucid/showmsg.py" *.MSG)

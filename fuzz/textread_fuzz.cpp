@@ -183,8 +183,7 @@ void runOps(void* context) {
     checkPhysicalEnd(run);
   }
   // The position: what is left is read character by character.
-  run.model.ioResult();
-  rt::ioResult();
+  expectEqual("the code left pending", run.model.ioResult(), rt::ioResult());
   std::size_t left = run.model.bytes.size() - run.model.pos;
   for (std::size_t i = 0; i < left + 2; ++i) {
     expectEqual("the characters left", static_cast<unsigned char>(run.model.readChar()),

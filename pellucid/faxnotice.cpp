@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "messageheader.h"
+#include "rt/dosfile.h"
 
 namespace pellucid {
 
@@ -47,9 +48,11 @@ void copyLine(rt::TextFile& message, const rt::ShortString& line) {
 
 }  // namespace
 
-void writeFaxNotice(const NoticeConfig& config, rt::TextFile& log, rt::RecordFile& message) {
+void writeFaxNotice(const NoticeConfig& config, rt::TextFile& log, rt::RecordFile& message,
+                    int stage) {
   StoredMessageHeader header = buildHeader(config);
   rt::writeRecord(message, &header);
+  rt::dosKeepStage(stage);
   rt::close(message);
 
   rt::TextFile text;

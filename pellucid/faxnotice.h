@@ -15,8 +15,11 @@ rt::ShortString readLogLine(rt::TextFile& log);
 rt::ShortString readLastLogLine(rt::TextFile& log);
 
 // Writes the header as one record into the new message file (open in
-// message), closes it, then appends log line 1, log line 2 and the last log
-// line read, each with CR LF, and closes the message.
-void writeFaxNotice(const NoticeConfig& config, rt::TextFile& log, rt::RecordFile& message);
+// message, staged as stage), closes it, then appends log line 1, log line 2
+// and the last log line read, each with CR LF, and closes the message. Once
+// the header is whole, a failure still publishes what was written; before,
+// it publishes nothing (a file shorter than its header is no message).
+void writeFaxNotice(const NoticeConfig& config, rt::TextFile& log, rt::RecordFile& message,
+                    int stage);
 
 }  // namespace pellucid

@@ -41,9 +41,13 @@ int main(int argc, char** argv) {
 
   MessageNumbers numbers;
   std::int16_t messageNumber = findFreeMessageNumber(config.netmailDir, numbers);
+  // Written under a temporary name, flushed to disk, and only then numbered:
+  // a mail processor never finds a message that is still being written.
   rt::RecordFile message;
-  messageNumber = createMessageFile(config.netmailDir, messageNumber, numbers, message);
-  writeFaxNotice(config, log, message);
+  MessageStage staged;
+  createMessageFile(config.netmailDir, messageNumber, numbers, staged, message);
+  writeFaxNotice(config, log, message, staged.stage);
+  publishMessageFile(staged);
 
   rt::close(log);
   rt::halt(0);

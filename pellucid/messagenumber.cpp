@@ -50,12 +50,44 @@ bool markName(void* context, const char* name) {
   return true;
 }
 
-// 215: the 16-bit counter would run past 32767 into the negative numbers.
-std::int16_t lowestFreeNumber(const MessageNumbers& numbers, int from) {
+// 0 when every number is taken: the 16-bit counter would run past 32767
+// into the negative numbers.
+std::int16_t lowestFree(const MessageNumbers& numbers, int from) {
   for (int number = from; number <= lastMessageNumber; ++number) {
     if (!isTaken(numbers, number)) return static_cast<std::int16_t>(number);
   }
-  rt::RunError(rt::err::arithmeticOverflow);
+  return 0;
+}
+
+std::int16_t lowestFreeNumber(const MessageNumbers& numbers, int from) {
+  std::int16_t number = lowestFree(numbers, from);
+  if (number == 0) rt::RunError(rt::err::arithmeticOverflow);
+  return number;
+}
+
+// Temporary names in the netmail directory: "pellucid-<16 digits>.tmp".
+constexpr char stageTag[] = "pellucid";
+
+// The name was taken since the search: the next free number (215 past
+// 32767, 201 for a name that would be cut). Runs while the program may be
+// ending already, so it reports through code instead of RunError.
+bool nextMessageName(void* context, char (&name)[80], std::uint16_t& code) {
+  auto& staged = *static_cast<MessageStage*>(context);
+  markTaken(*staged.numbers, staged.number);
+  std::int16_t number = lowestFree(*staged.numbers, staged.number + 1);
+  if (number == 0) {
+    code = rt::err::arithmeticOverflow;
+    return false;
+  }
+  rt::ShortString text = messageFileName(*staged.netmailDir, number);
+  if (text.length > nameMaximum) {
+    code = rt::err::rangeError;
+    return false;
+  }
+  for (std::size_t i = 0; i < text.length; ++i) name[i] = text.chars[i];
+  name[text.length] = '\0';
+  staged.number = number;
+  return true;
 }
 
 }  // namespace
@@ -84,20 +116,24 @@ std::int16_t findFreeMessageNumber(const rt::ShortString& netmailDir, MessageNum
   return lowestFreeNumber(numbers, 1);
 }
 
-std::int16_t createMessageFile(const rt::ShortString& netmailDir, std::int16_t number,
-                               MessageNumbers& numbers, rt::RecordFile& message) {
-  for (;;) {
-    rt::ShortString name = messageFileName(netmailDir, number);
-    // assign would cut the name: some other file, maybe in another directory.
-    if (name.length > nameMaximum) rt::RunError(rt::err::rangeError);
-    rt::assign(message, name.view());
-    rt::unchecked::createNewRecords(message, messageHeaderSize);
-    std::uint16_t code = rt::ioResult();
-    if (code == 0) return number;
-    if (code != rt::err::fileExists) rt::RunErrorOn(code, message.name, 1);
-    markTaken(numbers, number);
-    number = lowestFreeNumber(numbers, number + 1);
+void createMessageFile(const rt::ShortString& netmailDir, std::int16_t number,
+                       MessageNumbers& numbers, MessageStage& staged, rt::RecordFile& message) {
+  rt::ShortString name = messageFileName(netmailDir, number);
+  // assign would cut the name: some other file, maybe in another directory.
+  if (name.length > nameMaximum) rt::RunError(rt::err::rangeError);
+  staged = MessageStage{&netmailDir, &numbers, number, -1};
+  rt::assign(message, name.view());
+  std::uint16_t code = rt::dosOpenStage(message.name, rt::StageMode::exclusive, stageTag,
+                                        staged.stage, nextMessageName, &staged);
+  if (code != 0) rt::RunErrorOn(code, message.name, 1);
+  rt::createRecords(message, messageHeaderSize);
+}
+
+std::int16_t publishMessageFile(MessageStage& staged) {
+  if (std::uint16_t code = rt::dosPublishStage(staged.stage); code != 0) {
+    rt::RunErrorOn(code, messageFileName(*staged.netmailDir, staged.number).view(), 1);
   }
+  return staged.number;
 }
 
 }  // namespace pellucid

@@ -24,10 +24,25 @@ rt::ShortString messageFileName(const rt::ShortString& netmailDir, std::int16_t 
 // every number is taken.
 std::int16_t findFreeMessageNumber(const rt::ShortString& netmailDir, MessageNumbers& numbers);
 
-// Creates the message file for number, never over an existing file: a name
-// that appeared since the search sends it on to the next free number. The
-// file is left open in message; returns the number it got.
-std::int16_t createMessageFile(const rt::ShortString& netmailDir, std::int16_t number,
-                               MessageNumbers& numbers, rt::RecordFile& message);
+// The message being written: under a temporary name in the netmail
+// directory (no ".MSG" name, so no mail processor takes it), numbered when
+// it is published. stage is the DOS file layer's stage.
+struct MessageStage {
+  const rt::ShortString* netmailDir = nullptr;
+  MessageNumbers* numbers = nullptr;
+  std::int16_t number = 0;
+  int stage = -1;
+};
+
+// Creates the message file for number, staged: message is bound to its name
+// and open for writing records. Ends the run with 201 when the name would be
+// cut at 79 characters (it would be some other file).
+void createMessageFile(const rt::ShortString& netmailDir, std::int16_t number,
+                       MessageNumbers& numbers, MessageStage& staged, rt::RecordFile& message);
+
+// Gives the written message its number: the one it was created for, or,
+// when a message of that number appeared meanwhile, the next free one;
+// never in place of an existing message. Returns the number it got.
+std::int16_t publishMessageFile(MessageStage& staged);
 
 }  // namespace pellucid

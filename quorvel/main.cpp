@@ -12,6 +12,7 @@
 #include "homedirectory.h"
 #include "quorvel_modules.h"
 #include "rt/console.h"
+#include "rt/dosfile.h"
 #include "rt/failure.h"
 #include "rt/shortstring.h"
 #include "rt/textfile.h"
@@ -20,13 +21,34 @@ namespace quorvel {
 
 namespace {
 
+// Temporary names in the display directory: "quorvel-<16 digits>.tmp".
+constexpr char stageTag[] = "quorvel";
+
 // Creates the display file under homeDirectory. A name that would be cut at
-// 79 characters would create some other file, so it stops the run first (201).
-void createDisplayFile(rt::ShortString homeDirectory, rt::TextFile& displayFile) {
+// 79 characters would create some other file, so it stops the run first
+// (201). Several nodes write the same file, and the BBS may show it at any
+// moment: it is written under a temporary name beside it and put in its
+// place whole when it is closed. From its creation on, a run that ends early
+// puts in place what it wrote, as the file would have been left had it been
+// written in place. Returns the stage.
+int createDisplayFile(rt::ShortString homeDirectory, rt::TextFile& displayFile) {
   rt::ShortString name = displayFileName(homeDirectory);
   if (name.length > 79) rt::RunError(rt::err::rangeError);
   rt::assign(displayFile, name.view());
+  int stage = -1;
+  std::uint16_t staged =
+      rt::dosOpenStage(displayFile.name, rt::StageMode::replace, stageTag, stage);
+  if (staged != 0) rt::RunErrorOn(staged, displayFile.name, 1);
   rt::create(displayFile);
+  rt::dosKeepStage(stage);
+  return stage;
+}
+
+// After writeAreaReport has closed the display file: one rename.
+void publishDisplayFile(int stage, const rt::TextFile& displayFile) {
+  if (std::uint16_t code = rt::dosPublishStage(stage); code != 0) {
+    rt::RunErrorOn(code, displayFile.name, 1);
+  }
 }
 
 }  // namespace
@@ -50,10 +72,11 @@ int main(int argc, char** argv) {
   std::int16_t securityLevel = readSecurityLevel(dropDirectory);
 
   rt::TextFile displayFile;  // closed by writeAreaReport
-  createDisplayFile(homeDirectory, displayFile);
+  int displayStage = createDisplayFile(homeDirectory, displayFile);
   rt::ShortString displayPrefix = rt::readLine(controlFile, 255);  // control line 4
   rt::writeString(displayFile, displayPrefix.view(), 0);
   writeAreaReport(homeDirectory, accessFlags, securityLevel, displayFile);
+  publishDisplayFile(displayStage, displayFile);
 
   rt::close(controlFile);
   rt::halt(0);

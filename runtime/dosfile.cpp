@@ -25,6 +25,7 @@ struct HostStat {
   bool exists = false;
   bool directory = false;
   bool readOnly = false;  // the owner write bit is clear, as the DOS attribute
+  bool device = false;    // a device, pipe or socket: no file to replace
   // Changes whenever an entry is added, removed or renamed (for directories:
   // device, inode and modification time mixed together).
   std::uint64_t version = 0;
@@ -53,6 +54,43 @@ bool hostNativeDrive(char drive, bool absolute, char (&prefix)[4]);
 std::int64_t hostNow();  // nanoseconds since 1970, the clock of HostStat::modified
 bool hostIsAbsolute(const char* path);
 bool hostCurrentDirectory(char* path, std::size_t size);  // false when it cannot be told
+
+constexpr int nameTaken = -1;
+
+// Host primitives of staged files. Each returns 0, a host error number, or
+// nameTaken where a new name exists already.
+// The lock is the handle a run holds on its temporary file while it is
+// staged; the other runs' clean-up leaves a held temporary alone.
+//
+// Creates path, a new file (nameTaken when the name exists), holds it in
+// lock, and gives it the mode bits and owner of model (when not null).
+int hostCreateStaged(const char* path, const char* model, std::intptr_t& lock);
+int hostFlush(std::intptr_t lock);         // the file's data and size to disk
+int hostFlushDirectory(const char* path);  // a directory's entries to disk
+// Puts temp in place of target (which may not exist), atomically.
+int hostReplace(const char* temp, const char* target, std::intptr_t& lock);
+// Gives temp's file the name target, failing with nameTaken when the name
+// exists, never replacing it; the name temp is gone afterwards.
+int hostLinkNew(const char* temp, const char* target, std::intptr_t& lock);
+int hostReleaseLock(std::intptr_t& lock);
+// Removes path when no run holds it; a held one, or one in use, stays.
+void hostRemoveLeftover(const char* path);
+// The entry that a write to path reaches: symbolic links of the last
+// component followed (a dangling one to the name it points at).
+int hostFinalTarget(const char* path, char (&target)[hostPathMax]);
+bool hostMayWrite(const char* path);          // the process may write the existing file
+bool hostMayCreateIn(const char* directory);  // the process may add entries there
+std::uint64_t hostUniqueNumber();             // differs between runs and calls
+// Holds back the user interrupt while a stage changes state, so that its
+// handler finds every stage either open or closed, never half way.
+void hostHoldInterrupt(bool hold);
+
+struct InterruptHeld {
+  InterruptHeld() { hostHoldInterrupt(true); }
+  ~InterruptHeld() { hostHoldInterrupt(false); }
+  InterruptHeld(const InterruptHeld&) = delete;
+  InterruptHeld& operator=(const InterruptHeld&) = delete;
+};
 
 // What the last complete read of a directory found: the case-folded hashes
 // of its names. While the directory's version is unchanged, a name whose hash
@@ -294,8 +332,8 @@ std::uint16_t resolve(const char* dosName, Resolved& r) {
       }
       if (!found) {
         if (!last) {
-          // Named as the program wrote it, for messages.
-          appendComponent(r.path, length, c.text, c.length);
+          // Named as the program wrote it, for messages; as far as it fits.
+          (void)appendComponent(r.path, length, c.text, c.length);
           return stopped(r, NameProblem::missingDirectory);
         }
         // A new name: spelled as the program wrote it, or as DOS_NAME_CASE says.
@@ -315,10 +353,294 @@ std::uint16_t resolve(const char* dosName, Resolved& r) {
   return 0;
 }
 
+// The open stages of the program: a program stages one file at a time.
+struct StageSlot {
+  bool open = false;
+  bool kept = false;    // published, not discarded, when the program ends early
+  bool direct = false;  // the entry is a device: written in place, as it is
+  StageMode mode = StageMode::replace;
+  char dosName[80];
+  char directory[hostPathMax];
+  char temp[hostPathMax];
+  char target[hostPathMax];  // replace: the entry; exclusive: the first name's path
+  std::intptr_t lock = -1;
+  NextStageName next = nullptr;
+  void* context = nullptr;
+};
+
+constexpr int stageSlots = 2;
+StageSlot stages[stageSlots];
+
+StageSlot* stageOf(int stage) {
+  return stage >= 0 && stage < stageSlots && stages[stage].open ? &stages[stage] : nullptr;
+}
+
+StageSlot* stagedFile(const char* dosName) {
+  for (StageSlot& slot : stages) {
+    if (slot.open && !slot.direct && std::strcmp(slot.dosName, dosName) == 0) return &slot;
+  }
+  return nullptr;
+}
+
+bool isSeparator(char c) {
+  return c == '/' || c == '\\';
+}
+
+// The directory part of a host path: "." for a bare name, the root kept.
+void parentOf(const char* path, char (&parent)[hostPathMax]) {
+  std::size_t n = std::strlen(path);
+  while (n > 0 && !isSeparator(path[n - 1])) --n;
+  if (n == 0) {
+    std::strcpy(parent, ".");
+    return;
+  }
+  std::size_t end = n - 1;  // drop the separator, unless it is the root's
+  if (end == 0 || path[end - 1] == ':') end = n;
+  std::memcpy(parent, path, end);
+  parent[end] = '\0';
+}
+
+constexpr std::size_t uniqueDigits = 16;
+
+// tag, "-", 16 lower-case hexadecimal digits, ".tmp".
+std::size_t stageName(const char* tag, std::uint64_t unique, char* out, std::size_t size) {
+  std::size_t n = std::strlen(tag);
+  if (n + 1 + uniqueDigits + 4 + 1 > size) return 0;
+  std::memcpy(out, tag, n);
+  out[n++] = '-';
+  for (int shift = 60; shift >= 0; shift -= 4) out[n++] = "0123456789abcdef"[unique >> shift & 15];
+  std::memcpy(out + n, ".tmp", 5);
+  return n + 4;
+}
+
+bool isStageName(const char* name, const char* tag) {
+  std::size_t n = std::strlen(tag);
+  if (std::strncmp(name, tag, n) != 0 || name[n] != '-') return false;
+  const char* p = name + n + 1;
+  for (std::size_t i = 0; i < uniqueDigits; ++i, ++p) {
+    if (!((*p >= '0' && *p <= '9') || (*p >= 'a' && *p <= 'f'))) return false;
+  }
+  return std::strcmp(p, ".tmp") == 0;
+}
+
+struct LeftoverSearch {
+  const char* directory;
+  const char* tag;
+};
+
+bool removeIfLeftover(void* context, const char* name) {
+  auto* search = static_cast<LeftoverSearch*>(context);
+  if (!isStageName(name, search->tag)) return true;
+  char path[hostPathMax];
+  std::size_t n = 0;
+  path[0] = '\0';
+  if (appendText(path, n, search->directory) == 0 &&
+      appendComponent(path, n, name, std::strlen(name)) == 0) {
+    hostRemoveLeftover(path);
+  }
+  return true;
+}
+
+void closeStage(StageSlot& slot) {
+  if (slot.lock != -1) hostReleaseLock(slot.lock);
+  slot.lock = -1;
+  slot.open = false;
+  slot.kept = false;
+  slot.direct = false;
+}
+
+void removeTemporary(const StageSlot& slot) {
+  if (!slot.direct) hostUnlink(slot.temp);
+}
+
+std::uint16_t failStage(StageSlot& slot, int hostError) {
+  removeTemporary(slot);
+  closeStage(slot);
+  return dosErrorFromHost(hostError);
+}
+
+// A failure to flush does not keep back what was written: the file is put
+// in place all the same (as it would have been left, written in place) and
+// the failure is reported. A failure to put it in place removes it.
+std::uint16_t publishReplacing(StageSlot& slot) {
+  int flushed = hostFlush(slot.lock);
+  if (int e = hostReplace(slot.temp, slot.target, slot.lock); e != 0) return failStage(slot, e);
+  int released = hostReleaseLock(slot.lock);
+  closeStage(slot);
+  int e = flushed != 0 ? flushed : released;
+  return e == 0 ? 0 : dosErrorFromHost(e);
+}
+
+std::uint16_t publishExclusive(StageSlot& slot) {
+  // The data and the temporary entry are on disk before the message has a
+  // name, so that a name never stands for less than the whole file.
+  int flushed = hostFlush(slot.lock);
+  if (flushed == 0) flushed = hostFlushDirectory(slot.directory);
+  for (;;) {
+    Resolved r;
+    std::uint16_t code = resolve(slot.dosName, r);
+    int e = nameTaken;
+    if (code == 0 && !r.stat.exists) e = hostLinkNew(slot.temp, r.path, slot.lock);
+    if (code == 0 && e == nameTaken) {
+      // Taken in some spelling, or meanwhile: the next name.
+      if (slot.next == nullptr) code = err::fileExists;
+      if (slot.next != nullptr && slot.next(slot.context, slot.dosName, code)) continue;
+    }
+    if (code != 0) {
+      removeTemporary(slot);
+      closeStage(slot);
+      return code;
+    }
+    if (e != 0) return failStage(slot, e);
+    break;
+  }
+  // The new name on disk: after this the message survives a power loss.
+  int e = flushed != 0 ? flushed : hostFlushDirectory(slot.directory);
+  int released = hostReleaseLock(slot.lock);
+  closeStage(slot);
+  if (e == 0) e = released;
+  return e == 0 ? 0 : dosErrorFromHost(e);
+}
+
 }  // namespace
+
+std::uint16_t dosCheckStage(const char* dosName, StageMode mode) {
+  Resolved r;
+  if (std::uint16_t code = resolve(dosName, r); code != 0) return code;
+  char target[hostPathMax];
+  if (mode == StageMode::replace) {
+    if (r.stat.exists && (r.stat.directory || r.stat.readOnly)) return err::accessDenied;
+    if (int e = hostFinalTarget(r.path, target); e != 0) return dosErrorFromHost(e);
+    if (r.stat.exists && !hostMayWrite(target)) return err::accessDenied;
+    if (r.stat.exists && r.stat.device) return 0;
+  } else {
+    std::strcpy(target, r.path);
+  }
+  char directory[hostPathMax];
+  parentOf(target, directory);
+  return hostMayCreateIn(directory) ? 0 : err::accessDenied;
+}
+
+std::uint16_t dosOpenStage(const char* dosName, StageMode mode, const char* tag, int& stage,
+                           NextStageName next, void* context) {
+  InterruptHeld held;
+  stage = -1;
+  int free = 0;
+  while (free < stageSlots && stages[free].open) ++free;
+  if (free == stageSlots) return err::tooManyOpenFiles;
+  StageSlot& slot = stages[free];
+  Resolved r;
+  if (std::uint16_t code = resolve(dosName, r); code != 0) return code;
+  bool exists = r.stat.exists;
+  if (mode == StageMode::replace) {
+    if (exists && (r.stat.directory || r.stat.readOnly)) return err::accessDenied;
+    if (int e = hostFinalTarget(r.path, slot.target); e != 0) return dosErrorFromHost(e);
+    if (exists && !hostMayWrite(slot.target)) return err::accessDenied;
+    if (exists && r.stat.device) {
+      // A device (a printer, /dev/null) is no file to put in place: it is
+      // written as it is, and "publishing" does nothing.
+      std::size_t k = 0;
+      for (; k < sizeof slot.dosName - 1 && dosName[k] != '\0'; ++k) slot.dosName[k] = dosName[k];
+      slot.dosName[k] = '\0';
+      slot.mode = mode;
+      slot.direct = true;
+      slot.open = true;
+      stage = free;
+      return 0;
+    }
+  } else {
+    std::strcpy(slot.target, r.path);
+  }
+  parentOf(slot.target, slot.directory);
+
+  LeftoverSearch search{slot.directory, tag};
+  hostListDirectory(slot.directory, removeIfLeftover, &search);
+
+  std::uint64_t unique = hostUniqueNumber();
+  for (int attempt = 0;; ++attempt) {
+    char name[80];
+    std::size_t n = stageName(tag, unique + static_cast<std::uint64_t>(attempt), name, sizeof name);
+    std::size_t length = 0;
+    slot.temp[0] = '\0';
+    if (n == 0 || appendText(slot.temp, length, slot.directory) != 0 ||
+        appendComponent(slot.temp, length, name, n) != 0) {
+      return err::pathNotFound;
+    }
+    const char* model = mode == StageMode::replace && exists ? slot.target : nullptr;
+    int e = hostCreateStaged(slot.temp, model, slot.lock);
+    if (e == 0) break;
+    if (e != nameTaken) return dosErrorFromHost(e);
+    if (attempt == 100) return err::fileExists;
+  }
+  std::size_t k = 0;
+  while (k < sizeof slot.dosName - 1 && dosName[k] != '\0') {
+    slot.dosName[k] = dosName[k];
+    ++k;
+  }
+  slot.dosName[k] = '\0';
+  slot.mode = mode;
+  slot.next = next;
+  slot.context = context;
+  slot.kept = false;
+  slot.open = true;
+  stage = free;
+  return 0;
+}
+
+void dosKeepStage(int stage) {
+  if (StageSlot* slot = stageOf(stage)) slot->kept = true;
+}
+
+std::uint16_t dosPublishStage(int stage) {
+  InterruptHeld held;
+  StageSlot* slot = stageOf(stage);
+  if (slot == nullptr) return err::fileNotOpen;
+  if (slot->direct) {
+    closeStage(*slot);
+    return 0;
+  }
+  return slot->mode == StageMode::replace ? publishReplacing(*slot) : publishExclusive(*slot);
+}
+
+void dosDiscardStage(int stage) {
+  InterruptHeld held;
+  if (StageSlot* slot = stageOf(stage)) {
+    removeTemporary(*slot);
+    closeStage(*slot);
+  }
+}
+
+void dosSettleStages() {
+  for (int i = 0; i < stageSlots; ++i) {
+    if (!stages[i].open) continue;
+    if (stages[i].kept) {
+      // The run ends with its own code already; a file that cannot be put
+      // in place is removed, and the old one stays.
+      (void)dosPublishStage(i);
+    } else {
+      dosDiscardStage(i);
+    }
+  }
+}
+
+void dosSettleStagesAtInterrupt() {
+  for (StageSlot& slot : stages) {
+    if (!slot.open || slot.direct) continue;
+    slot.open = false;
+    int e = nameTaken;
+    if (slot.kept && slot.mode == StageMode::replace) {
+      e = hostReplace(slot.temp, slot.target, slot.lock);
+    } else if (slot.kept) {
+      hostFlush(slot.lock);
+      e = hostLinkNew(slot.temp, slot.target, slot.lock);
+    }
+    if (e != 0) hostUnlink(slot.temp);
+  }
+}
 
 std::uint16_t dosOpen(const char* dosName, OpenMode mode, HostFile& file) {
   file = HostFile{};
+  if (const StageSlot* slot = stagedFile(dosName)) return hostOpen(slot->temp, mode, true, file);
   Resolved r;
   if (std::uint16_t code = resolve(dosName, r); code != 0) return code;
   switch (mode) {
@@ -339,6 +661,11 @@ std::uint16_t dosOpen(const char* dosName, OpenMode mode, HostFile& file) {
 }
 
 std::uint16_t dosErase(const char* dosName) {
+  if (StageSlot* slot = stagedFile(dosName)) {
+    int e = hostUnlink(slot->temp);
+    closeStage(*slot);
+    return e == 0 ? 0 : dosErrorFromHost(e);
+  }
   Resolved r;
   if (std::uint16_t code = resolve(dosName, r); code != 0) return code;
   if (!r.stat.exists) return err::fileNotFound;

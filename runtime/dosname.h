@@ -25,24 +25,32 @@ struct ParsedName {
 };
 
 // false when the name has more components than fit.
-bool parseDosName(const char* name, ParsedName& parsed);
+[[nodiscard]] bool parseDosName(const char* name, ParsedName& parsed);
 
 enum class NameCase : std::uint8_t { asIs, lower, upper };
 
 // The case in which new names are created on the host: DOS_NAME_CASE.
-NameCase newNameCase();
-NameCase parseNameCase(const char* setting);
+[[nodiscard]] NameCase newNameCase();
+[[nodiscard]] NameCase parseNameCase(const char* setting);
 
-bool sameNameIgnoringCase(const char* a, std::size_t aLength, const char* b, std::size_t bLength);
+[[nodiscard]] bool sameNameIgnoringCase(const char* a, std::size_t aLength, const char* b,
+                                        std::size_t bLength);
 
 // Spells a new name in the given case into out; returns its length.
-std::size_t spellNewName(const char* text, std::size_t length, NameCase nameCase, char* out,
-                         std::size_t outSize);
+[[nodiscard]] std::size_t spellNewName(const char* text, std::size_t length, NameCase nameCase,
+                                       char* out, std::size_t outSize);
 
 // Append to a zero-terminated host path of at most hostPathMax bytes;
 // return 0, or -1 when it would not fit.
-int appendText(char* path, std::size_t& length, const char* text);
-// Appends "/" (unless path is empty or ends in one) and the component.
-int appendComponent(char* path, std::size_t& length, const char* text, std::size_t textLength);
+[[nodiscard]] int appendText(char* path, std::size_t& length, const char* text);
+// The separator that joins host path components: '/' on POSIX, '\\' on
+// Windows (which takes both, but shows its own in diagnostics). Defined by
+// the host .inc file.
+char hostPathSeparator();
+
+// Appends the host separator (unless path is empty or ends in a separator)
+// and the component.
+[[nodiscard]] int appendComponent(char* path, std::size_t& length, const char* text,
+                                  std::size_t textLength);
 
 }  // namespace rt

@@ -146,7 +146,7 @@ FileFacts inspectFile(std::string_view dosName) {
   }
   if (scan.afterCr) scan.afterCr = false;
   if (scan.lineOpen) ++facts.lines;
-  dosClose(file);
+  (void)dosClose(file);  // only read: a failed close loses nothing
   return facts;
 }
 

@@ -29,6 +29,7 @@ char commandLine[128];
 std::size_t commandLength = 0;
 
 extern "C" void onInterrupt(int) {
+  dosSettleStagesAtInterrupt();
   if (interruptHook != nullptr) interruptHook();
   std::_Exit(255);
 }
@@ -81,6 +82,9 @@ std::string_view baseName(const char* path) {
 }
 
 [[noreturn]] void finish(int code, const char* report, std::size_t reportLength) {
+  // A file still staged is put in place or removed: no run that ends leaves
+  // a temporary file behind.
+  dosSettleStages();
   unchecked::close(standardInput);
   unchecked::close(standardOutput);
   if (exitHook != nullptr) exitHook();
@@ -89,7 +93,7 @@ std::string_view baseName(const char* path) {
     // pipe) is lost; the exit code and the line on standard error still tell.
     HostFile out = dosStandardStream(1);
     std::uint32_t written = 0;
-    dosWrite(out, report, static_cast<std::uint32_t>(reportLength), written);
+    (void)dosWrite(out, report, static_cast<std::uint32_t>(reportLength), written);
     writeCause(static_cast<std::uint16_t>(code));
   }
   if (terminateHook != nullptr) terminateHook(code & 0xFF);
@@ -102,10 +106,6 @@ std::uint16_t ioResult() {
   std::uint16_t code = pendingError;
   pendingError = 0;
   return code;
-}
-
-void check(Site site) {
-  if (pendingError != 0) RunError(pendingError, site);
 }
 
 void reportLocation(Site site, char (&text)[10]) {

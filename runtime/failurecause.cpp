@@ -188,13 +188,14 @@ void writeFailureDiagnostic(std::uint16_t code, bool hasFile, std::string_view d
   if (diagnosticsMuted()) return;  // nothing to look up on the host
   char file[hostPathMax + 96];
   char cause[hostPathMax + 96];
-  describeCause(code, hasFile ? dosName : std::string_view{}, cause, sizeof cause);
+  std::string_view causeText(
+      cause, describeCause(code, hasFile ? dosName : std::string_view{}, cause, sizeof cause));
   if (!hasFile) {
-    writeDiagnostic({cause, after});
+    writeDiagnostic({causeText, after});
     return;
   }
-  describeFile(dosName, standardStream, file, sizeof file);
-  writeDiagnostic({file, ": ", cause, after});
+  std::string_view fileText(file, describeFile(dosName, standardStream, file, sizeof file));
+  writeDiagnostic({fileText, ": ", causeText, after});
 }
 
 }  // namespace rt

@@ -29,7 +29,8 @@ void openHost(RecordFile& file, std::uint16_t recordSize, OpenMode mode, int sta
 
 void assign(RecordFile& file, std::string_view name) {
   // Not meant for an open file; its handle must not be lost even so.
-  if (file.open) dosClose(file.host);
+  // The binding has no operation whose failure could carry a close error.
+  if (file.open) (void)dosClose(file.host);
   std::size_t n = 0;
   while (n < name.size() && n < 79 && name[n] != '\0') {
     file.name[n] = name[n];
@@ -50,10 +51,6 @@ void openRecords(RecordFile& file, std::uint16_t recordSize) {
 
 void createRecords(RecordFile& file, std::uint16_t recordSize) {
   openHost(file, recordSize, OpenMode::createTruncate, 1);
-}
-
-void createNewRecords(RecordFile& file, std::uint16_t recordSize) {
-  openHost(file, recordSize, OpenMode::createExclusive, 1);
 }
 
 void readRecord(RecordFile& file, void* buffer) {
@@ -128,54 +125,31 @@ void close(RecordFile& file) {
   file.position = 0;
 }
 
-void erase(RecordFile& file) {
-  if (std::uint16_t code = dosErase(file.name); code != 0) setError(code);
-}
-
 }  // namespace unchecked
 
-namespace {
-
-// An empty name stands for standard input when records are read, and for
-// standard output when they are created.
-void check(const RecordFile& file, int standardStream, Site site) {
-  if (pendingError != 0) RunErrorOn(pendingError, file.name, standardStream, site);
-}
-
-}  // namespace
-
+// The checked forms, made from the unchecked ones (see checked). An empty
+// name stands for standard input (0) when records are read, and for
+// standard output (1) when they are written.
 void openRecords(RecordFile& file, std::uint16_t recordSize, Site site) {
-  unchecked::openRecords(file, recordSize);
-  check(file, 0, site);
+  checked(site, 0, unchecked::openRecords, file, recordSize);
 }
 void createRecords(RecordFile& file, std::uint16_t recordSize, Site site) {
-  unchecked::createRecords(file, recordSize);
-  check(file, 1, site);
+  checked(site, 1, unchecked::createRecords, file, recordSize);
 }
 void readRecord(RecordFile& file, void* buffer, Site site) {
-  unchecked::readRecord(file, buffer);
-  check(file, 0, site);
+  checked(site, 0, unchecked::readRecord, file, buffer);
 }
 void writeRecord(RecordFile& file, const void* buffer, Site site) {
-  unchecked::writeRecord(file, buffer);
-  check(file, 1, site);
+  checked(site, 1, unchecked::writeRecord, file, buffer);
 }
 void seekRecord(RecordFile& file, std::int32_t record, Site site) {
-  unchecked::seekRecord(file, record);
-  check(file, 0, site);
+  checked(site, 0, unchecked::seekRecord, file, record);
 }
 bool atEnd(RecordFile& file, Site site) {
-  bool end = unchecked::atEnd(file);
-  check(file, 0, site);
-  return end;
+  return checked(site, 0, unchecked::atEnd, file);
 }
 void close(RecordFile& file, Site site) {
-  unchecked::close(file);
-  check(file, 0, site);
-}
-void erase(RecordFile& file, Site site) {
-  unchecked::erase(file);
-  check(file, 1, site);
+  checked(site, 0, unchecked::close, file);
 }
 
 }  // namespace rt

@@ -43,7 +43,8 @@ int choiceSetting(const char* variable, std::span<const char* const> accepted, i
 }
 
 void checkSettings() {
-  choiceSetting("DOS_NAME_CASE", nameCaseWords, 0, true);
+  // For the warning now; the value is read where names are made.
+  (void)choiceSetting("DOS_NAME_CASE", nameCaseWords, 0, true);
 }
 
 }  // namespace rt

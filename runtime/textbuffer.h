@@ -7,7 +7,7 @@ namespace rt {
 
 // Brings in the next characters (64 KB of a file on disk, at most 128 from
 // any other stream) as the window; false at the physical end.
-bool refillBuffer(TextFile& file);
+[[nodiscard]] bool refillBuffer(TextFile& file);
 
 // Hands the buffered text on (host or console) and empties the buffer; a
 // failure is recorded in pendingError.
@@ -27,7 +27,7 @@ inline void settleLineEnds(TextFile& file) {
 }
 
 // The next character without consuming it, -1 at the physical end.
-inline int peekChar(TextFile& file) {
+[[nodiscard]] inline int peekChar(TextFile& file) {
   if (file.pos == file.end && !refillBuffer(file)) return -1;
   return file.window[file.pos];
 }

@@ -1,4 +1,4 @@
-// Text files: binding, opening, closing and erasing, and the checked forms.
+// Text files: binding, opening and closing, and the checked forms.
 #include "rt/textfile.h"
 
 #include <cstring>
@@ -104,7 +104,7 @@ void openAppend(TextFile& file) {
   if (!file.host.standard) {
     std::uint32_t end = 0;
     if (std::uint16_t code = dosSeekEnd(file.host, end); code != 0) {
-      dosClose(file.host);
+      (void)dosClose(file.host);  // the seek's failure is the one to report
       setError(code);
       return;
     }
@@ -128,10 +128,6 @@ void close(TextFile& file) {
   resetBuffer(file);
 }
 
-void erase(TextFile& file) {
-  if (std::uint16_t code = dosErase(file.name); code != 0) setError(code);
-}
-
 bool atPhysicalEnd(TextFile& file) {
   if (pendingError != 0) return true;
   if (file.mode != FileMode::reading) {
@@ -143,80 +139,61 @@ bool atPhysicalEnd(TextFile& file) {
 
 }  // namespace unchecked
 
-void failOn(const TextFile& file, int standardStream, Site site) {
-  RunErrorOn(pendingError, file.name, standardStream, site);
-}
-
 namespace {
 
+// What an empty name stands for in a failure report.
 constexpr int input = 0;
 constexpr int output = 1;
 
-void check(const TextFile& file, int standardStream, Site site) {
-  if (pendingError != 0) failOn(file, standardStream, site);
-}
-
 }  // namespace
 
+// The checked forms, made from the unchecked ones (see checked). The two
+// that return a short string are written out: GCC copies a 256-byte result
+// once more when it comes back through checked.
 void openRead(TextFile& file, Site site) {
-  unchecked::openRead(file);
-  check(file, input, site);
+  checked(site, input, unchecked::openRead, file);
 }
 void create(TextFile& file, Site site) {
-  unchecked::create(file);
-  check(file, output, site);
+  checked(site, output, unchecked::create, file);
 }
 void openAppend(TextFile& file, Site site) {
-  unchecked::openAppend(file);
-  check(file, output, site);
+  checked(site, output, unchecked::openAppend, file);
 }
 ShortString readString(TextFile& file, int maximum, Site site) {
   ShortString s = unchecked::readString(file, maximum);
-  check(file, input, site);
+  checkOn(file.name, input, site);
   return s;
 }
 ShortString readLine(TextFile& file, int maximum, Site site) {
   ShortString s = unchecked::readLine(file, maximum);
-  check(file, input, site);
+  checkOn(file.name, input, site);
   return s;
 }
 void readCharArray(TextFile& file, char* array, int maximum, Site site) {
-  unchecked::readCharArray(file, array, maximum);
-  check(file, input, site);
+  checked(site, input, unchecked::readCharArray, file, array, maximum);
 }
 void writeString(TextFile& file, std::string_view text, int width, Site site) {
-  unchecked::writeString(file, text, width);
-  check(file, output, site);
+  checked(site, output, unchecked::writeString, file, text, width);
 }
 void writeChar(TextFile& file, char c, int width, Site site) {
-  unchecked::writeChar(file, c, width);
-  check(file, output, site);
+  checked(site, output, unchecked::writeChar, file, c, width);
 }
 void writeInteger(TextFile& file, std::int32_t value, int width, Site site) {
-  unchecked::writeInteger(file, value, width);
-  check(file, output, site);
+  checked(site, output, unchecked::writeInteger, file, value, width);
 }
 void writeFixed(TextFile& file, double value, int width, int decimals, Site site) {
-  unchecked::writeFixed(file, value, width, decimals);
-  check(file, output, site);
+  checked(site, output, unchecked::writeFixed, file, value, width, decimals);
 }
 void writeLineEnd(TextFile& file, Site site) {
-  unchecked::writeLineEnd(file);
-  check(file, output, site);
+  checked(site, output, unchecked::writeLineEnd, file);
 }
 void close(TextFile& file, Site site) {
+  // Taken before the close, which forgets what the file was open for.
   int stream = file.mode == FileMode::reading ? input : output;
-  unchecked::close(file);
-  check(file, stream, site);
+  checked(site, stream, unchecked::close, file);
 }
 bool atPhysicalEnd(TextFile& file, Site site) {
-  bool end = unchecked::atPhysicalEnd(file);
-  check(file, input, site);
-  return end;
-}
-void erase(TextFile& file, Site site) {
-  unchecked::erase(file);
-  check(file, output, site);
+  return checked(site, input, unchecked::atPhysicalEnd, file);
 }
 
 }  // namespace rt

@@ -93,7 +93,7 @@ void warnLoneLineFeed(const TextFile& file) {
     return;
   }
   static char path[hostPathMax];
-  dosHostPath(file.name, path, sizeof path);
+  (void)dosHostPath(file.name, path, sizeof path);  // as far as it resolves
   if (!firstWarning(pathHash(path))) return;
   writeDiagnostic({"warning: ", file.name, " (", path, ")", remedy});
 }

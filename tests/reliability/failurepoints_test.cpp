@@ -6,12 +6,17 @@
 // message, where its probe meets the failure), and must leave alone every
 // file it should not touch.
 //
-// With RELIABILITY_TABLE_DIR set, the outcomes are written there as
-// Markdown tables, quorvel.md and pellucid.md.
+// The outcomes must be the expected failure points, row for row: the tables
+// in docs/reliability.md. A call that disappears (a close no longer made)
+// or appears (a handle opened twice) shows there. With RELIABILITY_TABLE_DIR
+// set, the outcomes are also written there as Markdown tables, quorvel.md
+// and pellucid.md, to put into the document when the calls change on
+// purpose.
 
 // The fault library and the limits are POSIX only.
 #ifndef _WIN32
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 #include "sample.h"
@@ -25,6 +30,12 @@ struct Call {
   bool failed = false;
 };
 
+// A temporary file's name differs from run to run: its digits become "*".
+std::string stableName(const std::string& file) {
+  static const std::regex digits("-[0-9a-f]{16}\\.tmp$");
+  return std::regex_replace(file, digits, "-*.tmp");
+}
+
 std::vector<Call> readCalls(const path& log, const path& root) {
   std::vector<Call> calls;
   std::ifstream in(log);
@@ -35,7 +46,7 @@ std::vector<Call> readCalls(const path& log, const path& root) {
     Call c;
     std::string file, mark;
     fields >> n >> c.name >> file >> mark;
-    c.file = bbstest::fs::relative(file, root).generic_string();
+    c.file = stableName(bbstest::fs::relative(file, root).generic_string());
     c.failed = mark == "FAILED";
     calls.push_back(c);
   }
@@ -46,12 +57,14 @@ std::vector<Call> readCalls(const path& log, const path& root) {
 int codeOf(const std::string& call) {
   if (call == "open") return 4;     // EMFILE: too many open files
   if (call == "write") return 101;  // ENOSPC: disk full
+  if (call == "unlink") return 5;   // EACCES: access denied
   return 162;                       // EIO: general failure
 }
 
 const char* errnoOf(const std::string& call) {
   if (call == "open") return "EMFILE";
   if (call == "write") return "ENOSPC";
+  if (call == "unlink") return "EACCES";
   return "EIO";
 }
 
@@ -62,15 +75,64 @@ struct Point {
   std::string outcome;
 };
 
-void writeTable(const char* program, const std::vector<Point>& points) {
-  const char* dir = std::getenv("RELIABILITY_TABLE_DIR");
-  if (dir == nullptr) return;
-  std::ofstream out(path(dir) / (std::string(program) + ".md"));
-  out << "| N | call | file | error | exit | outcome |\n|---|---|---|---|---|---|\n";
+std::vector<std::string> tableRows(const std::vector<Point>& points) {
+  std::vector<std::string> rows;
   for (const Point& p : points) {
-    out << "| " << p.n << " | " << p.call.name << " | " << p.call.file << " | "
-        << errnoOf(p.call.name) << " | " << p.exitCode << " | " << p.outcome << " |\n";
+    rows.push_back("| " + std::to_string(p.n) + " | " + p.call.name + " | " + p.call.file + " | " +
+                   errnoOf(p.call.name) + " | " + std::to_string(p.exitCode) + " | " + p.outcome +
+                   " |");
   }
+  return rows;
+}
+
+// The rows of the table that follows the line "<!-- failure points: NAME -->"
+// in docs/reliability.md, without its two heading lines.
+std::vector<std::string> expectedRows(const char* program) {
+  std::ifstream in(path(PROJECT_SOURCE_DIR) / "docs" / "reliability.md");
+  std::string marker = std::string("<!-- failure points: ") + program + " -->";
+  std::string line;
+  while (std::getline(in, line) && line != marker) {
+  }
+  std::vector<std::string> rows;
+  int headings = 2;
+  while (std::getline(in, line) && (line.empty() || line[0] == '|')) {
+    if (line.empty()) {
+      if (!rows.empty() || headings == 0) break;
+      continue;
+    }
+    if (headings > 0) {
+      --headings;
+      continue;
+    }
+    rows.push_back(line);
+  }
+  return rows;
+}
+
+void compareWithExpected(const char* program, const std::vector<Point>& points) {
+  std::vector<std::string> rows = tableRows(points);
+  if (const char* dir = std::getenv("RELIABILITY_TABLE_DIR")) {
+    std::ofstream out(path(dir) / (std::string(program) + ".md"));
+    out << "| N | call | file | error | exit | outcome |\n|---|---|---|---|---|---|\n";
+    for (const std::string& row : rows) out << row << "\n";
+  }
+  std::vector<std::string> expected = expectedRows(program);
+  ASSERT_FALSE(expected.empty()) << "no table of " << program << " in docs/reliability.md";
+  for (std::size_t i = 0; i < rows.size() || i < expected.size(); ++i) {
+    EXPECT_EQ(i < rows.size() ? rows[i] : "(no row)",
+              i < expected.size() ? expected[i] : "(no row)")
+        << "failure point " << i + 1;
+  }
+}
+
+// The index (from 1) of the nth call (from 1) of this kind on this file, 0
+// if there is none.
+std::size_t nthCall(const std::vector<Call>& calls, const std::string& name,
+                    const std::string& file, int nth) {
+  for (std::size_t i = 0; i < calls.size(); ++i) {
+    if (calls[i].name == name && calls[i].file == file && --nth == 0) return i + 1;
+  }
+  return 0;
 }
 
 template <typename Tree, typename RunFn>
@@ -79,15 +141,6 @@ std::vector<Call> countCalls(const Tree& tree, RunFn run, const path& log) {
       tree, Launch{.fault = {"FAULT_DIR=" + tree.dir.path.string(), "FAULT_LOG=" + log.string()}});
   EXPECT_EQ(r.exitCode, 0) << r.output;
   return readCalls(log, tree.dir.path);
-}
-
-// The index (from 1) of the first call of this kind on this file, 0 if none.
-std::size_t firstCall(const std::vector<Call>& calls, const std::string& name,
-                      const std::string& file) {
-  for (std::size_t i = 0; i < calls.size(); ++i) {
-    if (calls[i].name == name && calls[i].file == file) return i + 1;
-  }
-  return 0;
 }
 
 TEST(FailurePoints, Quorvel) {
@@ -100,7 +153,9 @@ TEST(FailurePoints, Quorvel) {
     EXPECT_BYTES(QuorvelTree::expectedDisplay(), bbstest::readFile(tree.display()));
   }
   ASSERT_GT(calls.size(), 30u);
-  std::size_t create = firstCall(calls, "open", "BBS/DISPLAY/DIRSALL.BBS");
+  // The temporary file is made (and held), then opened as the display file;
+  // from then on a run that fails puts what it wrote in place.
+  std::size_t create = nthCall(calls, "open", "BBS/DISPLAY/quorvel-*.tmp", 2);
   ASSERT_NE(create, 0u);
 
   std::vector<Point> points;
@@ -129,6 +184,12 @@ TEST(FailurePoints, Quorvel) {
     EXPECT_EQ(joined(changed), "(none)");
     if (n <= create) {
       EXPECT_FALSE(displayChanged) << "the display file before it is created";
+    }
+
+    if (displayChanged) {
+      std::string display = bbstest::readFile(tree.display());
+      EXPECT_EQ(display, QuorvelTree::expectedDisplay().substr(0, display.size()))
+          << "the display file is the beginning of this run's own";
     }
 
     std::string outcome;
@@ -160,7 +221,7 @@ TEST(FailurePoints, Quorvel) {
     }
     points.push_back({n, failed, r.exitCode, outcome});
   }
-  writeTable("quorvel", points);
+  compareWithExpected("quorvel", points);
 }
 
 TEST(FailurePoints, Pellucid) {
@@ -175,8 +236,10 @@ TEST(FailurePoints, Pellucid) {
     EXPECT_EQ(message.substr(190), PellucidTree::expectedText());
   }
   ASSERT_GT(calls.size(), 8u);
-  std::size_t create = firstCall(calls, "open", "NETMAIL/3.MSG");
-  ASSERT_NE(create, 0u);
+  // The message is published, with what was written, once its header is
+  // whole: from the first write of the temporary file on.
+  std::size_t header = nthCall(calls, "write", "NETMAIL/pellucid-*.tmp", 1);
+  ASSERT_NE(header, 0u);
 
   std::vector<Point> points;
   for (std::size_t n = 1;; ++n) {
@@ -207,7 +270,7 @@ TEST(FailurePoints, Pellucid) {
     std::set<std::string> changed = changedFiles(before, bbstest::snapshot(tree.dir.path));
     bool created = changed.erase("NETMAIL/3.MSG") != 0;
     EXPECT_EQ(joined(changed), "(none)");
-    EXPECT_EQ(created, n > create) << "the message exists from its creation on";
+    EXPECT_EQ(created, n > header) << "the message exists once its header is whole";
     std::string outcome;
     char text[32];
     std::snprintf(text, sizeof text, "Runtime error %03d", code);
@@ -215,6 +278,7 @@ TEST(FailurePoints, Pellucid) {
     if (created) {
       std::string partial = bbstest::readFile(tree.netmail() / "3.MSG");
       EXPECT_EQ(partial, message.substr(0, partial.size())) << "what reached it is right";
+      EXPECT_GE(partial.size(), 190u) << "no message shorter than its header";
       outcome += "; 3.MSG left with " + std::to_string(partial.size()) + " of " +
                  std::to_string(message.size()) + " bytes";
     } else {
@@ -222,7 +286,37 @@ TEST(FailurePoints, Pellucid) {
     }
     points.push_back({n, failed, r.exitCode, outcome});
   }
-  writeTable("pellucid", points);
+  compareWithExpected("pellucid", points);
+}
+
+// The fewest descriptors with which each sample still runs through: a
+// handle that is kept open too long (a leak) raises it. At one fewer, the
+// run ends with 4. The three standard streams count.
+template <typename Tree, typename RunFn>
+int fewestDescriptors(RunFn run) {
+  bbstest::RunResult fewer;
+  for (int nofile = 4; nofile < 32; ++nofile) {
+    Tree tree;
+    bbstest::RunResult r = run(tree, Launch{.nofile = nofile});
+    if (r.exitCode == 0) {
+      EXPECT_EQ(reportedError(fewer.output), 4) << "with one fewer:\n" << fewer.output;
+      return nofile;
+    }
+    fewer = r;
+  }
+  return -1;
+}
+
+TEST(FailurePoints, FewestDescriptors) {
+  // quorvel: the control file, then at most the area file, the display
+  // file, its temporary's hold and an area's list at once.
+  EXPECT_EQ(
+      fewestDescriptors<QuorvelTree>([](auto& t, const Launch& l) { return runQuorvel(t, l); }), 8);
+  // pellucid: the log, the temporary's hold and the message, or the
+  // netmail directory while it is flushed.
+  EXPECT_EQ(
+      fewestDescriptors<PellucidTree>([](auto& t, const Launch& l) { return runPellucid(t, l); }),
+      6);
 }
 
 }  // namespace

@@ -121,8 +121,9 @@ TEST(FullDisk, MessageOnAFullFileSystem) {
   }
   Snapshot before = bbstest::snapshot(tree.dir.path);
   bbstest::RunResult r = runPellucid(tree);
-  expectPellucidStops(tree, before, r, 101, true);
-  EXPECT_EQ(bbstest::readFile(tree.netmail() / "3.MSG"), "");
+  // The header did not fit: no message, and no temporary file left.
+  expectPellucidStops(tree, before, r, 101, false);
+  EXPECT_FALSE(fs::exists(tree.netmail() / "3.MSG"));
 }
 
 TEST(FullDisk, MessageTextBeyondTheFileSizeLimit) {
@@ -320,7 +321,7 @@ TEST(DeviceError, Eio) {
   };
   for (Case c :
        {Case{"BBS/MWORK/FAREA.DAT", "read", false}, Case{"BBS/LISTS/ONE.LST", "read", true},
-        Case{"BBS/DISPLAY/DIRSALL.BBS", "write", true}, Case{"BBS/VARNIK.SYS", "read", false}}) {
+        Case{"BBS/DISPLAY/quorvel-*.tmp", "write", true}, Case{"BBS/VARNIK.SYS", "read", false}}) {
     SCOPED_TRACE(std::string(c.call) + " " + c.file);
     QuorvelTree tree;
     Snapshot before = bbstest::snapshot(tree.dir.path);
@@ -337,7 +338,7 @@ TEST(DeviceError, Eio) {
   };
   for (PellucidCase c :
        {PellucidCase{"PELLUCID.CFG", "read", false}, PellucidCase{"FAX/FAX.LOG", "read", true},
-        PellucidCase{"NETMAIL/3.MSG", "write", true}}) {
+        PellucidCase{"NETMAIL/pellucid-*.tmp", "write", false}}) {
     SCOPED_TRACE(std::string(c.call) + " " + c.file);
     PellucidTree tree;
     Snapshot before = bbstest::snapshot(tree.dir.path);
@@ -443,37 +444,57 @@ TEST(HostErrors, SocketWhereAListBelongs) {
 
 // A disk that fills up in the middle of a write takes the first bytes of it
 // (a short write) and then refuses more: the run stops with 101, for text
-// and record files alike, and what reached the disk is the start of what
-// was written, nothing lost in between.
+// and record files alike, at the write that came short, and what reached
+// the disk is the start of what was written, nothing lost in between. A
+// room of one byte less than the whole file makes the last write the short
+// one, with no later write to notice the full disk.
 TEST(FullDisk, FillsUpInTheMiddleOfAWrite) {
-  const auto fault = [](const bbstest::TempDir& dir, const path& file, long room) {
+  const auto fault = [](const bbstest::TempDir& dir, const path& file, std::size_t room) {
     return std::vector<std::string>{"FAULT_DIR=" + dir.path.string(), "FAULT_PATH=" + file.string(),
                                     "FAULT_CALL=write", "FAULT_ROOM=" + std::to_string(room)};
   };
-  {
-    SCOPED_TRACE("the display file, a text file");
+  const std::string display = QuorvelTree::expectedDisplay();
+  for (std::size_t room : {std::size_t{300}, display.size() - 1}) {
+    SCOPED_TRACE("the display file, a text file, room for " + std::to_string(room));
     QuorvelTree tree;
     Snapshot before = bbstest::snapshot(tree.dir.path);
-    bbstest::RunResult r = runQuorvel(tree, {.fault = fault(tree.dir, tree.display(), 300)});
+    // The display file is written under its temporary name.
+    path temporary = tree.display().parent_path() / "quorvel-*.tmp";
+    bbstest::RunResult r = runQuorvel(tree, {.fault = fault(tree.dir, temporary, room)});
     expectQuorvelStops(tree, before, r, 101, true);
-    EXPECT_BYTES(QuorvelTree::expectedDisplay().substr(0, 300), bbstest::readFile(tree.display()));
+    EXPECT_BYTES(display.substr(0, room), bbstest::readFile(tree.display()));
   }
+  const std::string message = std::string(190, '-') + PellucidTree::expectedText();
   struct Case {
     const char* name;
-    long room;
+    std::size_t room;
+    const char* call;  // the write that came short, in faxnotice.cpp
   };
-  for (Case c : {Case{"the message header, a record", 100}, Case{"the message text", 200}}) {
+  const Case cases[] = {
+      {"the message header, a record", 100, "rt::writeRecord(message"},
+      {"the message text", 200, "rt::close(text)"},
+      {"the message text, all but one byte", message.size() - 1, "rt::close(text)"},
+  };
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     PellucidTree tree;
     Snapshot before = bbstest::snapshot(tree.dir.path);
+    // The message is written under its temporary name; a header that does
+    // not fit publishes nothing (a file shorter than its header is no
+    // message), a text cut short is published with what fitted.
+    bool published = c.room >= 190;
     bbstest::RunResult r =
-        runPellucid(tree, {.fault = fault(tree.dir, tree.netmail() / "3.MSG", c.room)});
-    expectPellucidStops(tree, before, r, 101, true);
-    std::string message = bbstest::readFile(tree.netmail() / "3.MSG");
-    ASSERT_EQ(message.size(), static_cast<std::size_t>(c.room));
-    EXPECT_EQ(message.substr(0, 17), "Pellucidator v1.0");
-    if (message.size() > 190) {
-      EXPECT_EQ(message.substr(190), PellucidTree::expectedText().substr(0, message.size() - 190));
+        runPellucid(tree, {.fault = fault(tree.dir, tree.netmail() / "pellucid-*.tmp", c.room)});
+    expectPellucidStops(tree, before, r, 101, published);
+    EXPECT_EQ(r.output,
+              bbstest::reportAt(101, "0022", path(PROJECT_SOURCE_DIR) / "pellucid/faxnotice.cpp",
+                                {c.call}));
+    if (!published) continue;
+    std::string written = bbstest::readFile(tree.netmail() / "3.MSG");
+    ASSERT_EQ(written.size(), c.room);
+    EXPECT_EQ(written.substr(0, 17), "Pellucidator v1.0");
+    if (written.size() > 190) {
+      EXPECT_EQ(written.substr(190), message.substr(190, c.room - 190));
     }
   }
 }

@@ -6,7 +6,8 @@
 //                current directory is under it, and descriptors opened so
 //   FAULT_AT     fail the Nth counted call (0 or unset: fail none)
 //   FAULT_PATH   fail every call named by FAULT_CALL (open, read, write or
-//                close; default open) on this path instead
+//                close; default open) on this path instead; a shell pattern
+//                ("*" and so on) matches the names of temporary files
 //   FAULT_ERRNO  the error of the failed call; unset: EMFILE for the Nth
 //                call an open, EACCES for an open of FAULT_PATH, EIO for read
 //                and close, ENOSPC for write, EACCES for unlink
@@ -21,6 +22,7 @@
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <fnmatch.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -140,7 +142,7 @@ bool trackedFd(int fd) {
 // A call on FAULT_PATH that fails whenever it is made.
 bool pathFault(const char* call, const char* path) {
   return state.failPath[0] != '\0' && path != nullptr && strcmp(call, state.failCall) == 0 &&
-         strcmp(path, state.failPath) == 0;
+         fnmatch(state.failPath, path, FNM_PATHNAME) == 0;
 }
 
 // Tracks a descriptor opened on the tree, under its absolute path.

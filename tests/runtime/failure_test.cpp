@@ -11,6 +11,7 @@
 #include <regex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "bbstest.h"
 
@@ -55,6 +56,14 @@ TEST(RunError, BufferedOutputComesBeforeTheReport) {
   ASSERT_GT(r.output.size(), 6u);
   EXPECT_EQ(r.output.substr(0, 6), "before");
   EXPECT_TRUE(std::regex_match(r.output.substr(6), reportPattern)) << r.output;
+}
+
+// Tests and fuzzers end a run through the hook instead of the process exit.
+TEST(RunError, TerminateHookGetsTheExitCodeAfterTheReport) {
+  auto r = runProgram(RUNTIME_CHILD_EXE, {"terminatehook"});
+  EXPECT_EQ(r.exitCode, 201);
+  EXPECT_TRUE(std::regex_match(r.output, reportPattern)) << r.output;
+  EXPECT_NE(r.errors.find("hook 201\n"), std::string::npos) << r.errors;
 }
 
 TEST(Runtime, StandardInputStaysOpenAfterClose) {
@@ -111,11 +120,15 @@ TEST(Runtime, InterruptEndsWith255AndNoReport) {
 TEST(Runtime, InterruptEndsWith255AndNoReport) {
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
+  std::vector<std::string> command = bbstest::commandLine(RUNTIME_CHILD_EXE, {"interrupt"});
+  std::vector<char*> argv;
+  for (std::string& word : command) argv.push_back(word.data());
+  argv.push_back(nullptr);
   pid_t pid = fork();
   if (pid == 0) {
     dup2(fds[1], 1);
     ::close(fds[0]);
-    execl(RUNTIME_CHILD_EXE, RUNTIME_CHILD_EXE, "interrupt", static_cast<char*>(nullptr));
+    execv(argv[0], argv.data());
     _exit(127);
   }
   ::close(fds[1]);

@@ -18,7 +18,8 @@ std::string cause(std::uint16_t code, const std::string& name) {
 
 std::string file(const std::string& name, int stream = 0) {
   char text[512];
-  rt::describeFile(name, stream, text, sizeof text);
+  std::size_t n = rt::describeFile(name, stream, text, sizeof text);
+  EXPECT_EQ(n, std::string(text).size());
   return text;
 }
 

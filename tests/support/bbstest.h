@@ -31,6 +31,16 @@ struct TempDir {
 void writeFile(const fs::path& file, std::string_view bytes);
 std::string readFile(const fs::path& file);
 
+// Makes a sparse file of the given size (a hole, no disk space) with each
+// piece's bytes at its offset. Returns "" when made, else why the host
+// cannot make it (no sparse files, no files that large), for a skip.
+struct FilePiece {
+  std::uint64_t offset;
+  std::string bytes;
+};
+std::string makeSparseFile(const fs::path& file, std::uint64_t size,
+                           const std::vector<FilePiece>& pieces);
+
 // The run-time error report of a failure at one call, as the program writes
 // it: "Runtime error NNN at MMMM:LLLL." and CR LF, where LLLL is the line of
 // the call in the source file. The test names the call rather than its line,
@@ -69,6 +79,16 @@ void unsetEnvironment(const std::string& name);
 // True for a Windows build that runs under wine, where some cases take
 // far longer than on Windows itself.
 bool underWine();
+
+// True when the tests run under an emulator (a cross build's tests under
+// qemu-user), which starts every program built for the target.
+bool underEmulator();
+
+// The command line that starts a program: the program and its arguments, or,
+// for a program built for the target while the tests run under an emulator,
+// the emulator's command first. The first entry is the file to execute.
+std::vector<std::string> commandLine(const std::string& program,
+                                     const std::vector<std::string>& arguments);
 
 RunResult runProgram(const std::string& program, const std::vector<std::string>& arguments,
                      const RunOptions& options = {});

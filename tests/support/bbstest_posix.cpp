@@ -3,10 +3,15 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 #include "bbstest.h"
@@ -21,8 +26,95 @@ TempDir::TempDir() {
   path = templ;
 }
 
+std::string makeSparseFile(const fs::path& file, std::uint64_t size,
+                           const std::vector<FilePiece>& pieces) {
+  if (static_cast<std::uint64_t>(static_cast<off_t>(size)) != size) {
+    return "no file offsets of 64 bits in this build";
+  }
+  int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return "cannot create " + file.string() + ": " + std::strerror(errno);
+  std::string why;
+  if (ftruncate(fd, static_cast<off_t>(size)) != 0) {
+    why = "no file of " + std::to_string(size) + " bytes here: " + std::strerror(errno);
+  }
+  struct stat s {};
+  if (why.empty() &&
+      (fstat(fd, &s) != 0 || static_cast<std::uint64_t>(s.st_blocks) * 512 > size / 2)) {
+    why = "the file system of " + file.parent_path().string() + " has no sparse files";
+  }
+  for (const FilePiece& piece : pieces) {
+    if (!why.empty()) break;
+    ssize_t n =
+        pwrite(fd, piece.bytes.data(), piece.bytes.size(), static_cast<off_t>(piece.offset));
+    if (n != static_cast<ssize_t>(piece.bytes.size()))
+      why = std::string("pwrite: ") + std::strerror(errno);
+  }
+  ::close(fd);
+  if (!why.empty()) ::unlink(file.c_str());
+  return why;
+}
+
 bool underWine() {
   return false;
+}
+
+// The emulator's command, words separated by blanks; empty for a native build.
+#ifndef TEST_EMULATOR
+#define TEST_EMULATOR ""
+#endif
+
+bool underEmulator() {
+  return TEST_EMULATOR[0] != '\0';
+}
+
+namespace {
+
+// The ELF class, byte order and machine of an executable: 0, 0, 0 for a
+// file that is no ELF executable.
+struct ElfKind {
+  unsigned char elfClass = 0;
+  unsigned char byteOrder = 0;
+  unsigned char machine[2] = {0, 0};
+  bool operator==(const ElfKind&) const = default;
+};
+
+ElfKind elfKindOf(const std::string& file) {
+  ElfKind kind;
+  std::ifstream in(file, std::ios::binary);
+  char header[20] = {};
+  if (!in.read(header, sizeof header) || std::memcmp(header,
+                                                     "\x7f"
+                                                     "ELF",
+                                                     4) != 0)
+    return kind;
+  kind.elfClass = static_cast<unsigned char>(header[4]);
+  kind.byteOrder = static_cast<unsigned char>(header[5]);
+  kind.machine[0] = static_cast<unsigned char>(header[18]);
+  kind.machine[1] = static_cast<unsigned char>(header[19]);
+  return kind;
+}
+
+// A program built for the target is one of the same kind as this test
+// executable (which the emulator shows as /proc/self/exe); the build
+// machine's own programs (env, python3, crashmail) run as they are.
+bool builtForTarget(const std::string& program) {
+  static const ElfKind self = elfKindOf("/proc/self/exe");
+  ElfKind kind = elfKindOf(program);
+  return kind.elfClass != 0 && kind == self;
+}
+
+}  // namespace
+
+std::vector<std::string> commandLine(const std::string& program,
+                                     const std::vector<std::string>& arguments) {
+  std::vector<std::string> command;
+  if (underEmulator() && builtForTarget(program)) {
+    std::istringstream words(TEST_EMULATOR);
+    for (std::string word; words >> word;) command.push_back(word);
+  }
+  command.push_back(program);
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  return command;
 }
 
 void setEnvironment(const std::string& name, const std::string& value) {
@@ -63,8 +155,7 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
                      const RunOptions& options) {
   int in[2], out[2], errs[2];
   if (pipe(in) != 0 || pipe(out) != 0 || pipe(errs) != 0) throw std::runtime_error("pipe failed");
-  std::vector<std::string> argStore{program};
-  argStore.insert(argStore.end(), arguments.begin(), arguments.end());
+  std::vector<std::string> argStore = commandLine(program, arguments);
   std::vector<char*> argv;
   for (auto& a : argStore) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -80,7 +171,7 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
     for (int fd : {in[0], in[1], out[0], out[1], errs[0], errs[1]}) ::close(fd);
     if (!options.workingDirectory.empty() && chdir(options.workingDirectory.c_str()) != 0)
       _exit(127);
-    execve(program.c_str(), argv.data(), env.data());
+    execve(argv[0], argv.data(), env.data());
     _exit(127);
   }
   ::close(in[0]);

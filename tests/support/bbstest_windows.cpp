@@ -41,6 +41,22 @@ bool underWine() {
   return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
 }
 
+std::string makeSparseFile(const fs::path&, std::uint64_t, const std::vector<FilePiece>&) {
+  return "the tests make sparse files on POSIX hosts only";
+}
+
+// Wine runs the programs as Windows would: no emulator stands in between.
+bool underEmulator() {
+  return false;
+}
+
+std::vector<std::string> commandLine(const std::string& program,
+                                     const std::vector<std::string>& arguments) {
+  std::vector<std::string> command{program};
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  return command;
+}
+
 void setEnvironment(const std::string& name, const std::string& value) {
   // _putenv_s keeps the C run time's copy (getenv) and the process's in step.
   _putenv_s(name.c_str(), value.c_str());

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include "bbstest.h"
+
 #include <chrono>
 #include <string>
 #include <string_view>
@@ -269,8 +271,9 @@ inline PtyResult runOnPty(const std::string& program, const std::vector<std::str
   }
   tcsetattr(slave, TCSANOW, &mode);
 
-  std::vector<char*> argv = {const_cast<char*>(program.c_str())};
-  for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+  std::vector<std::string> command = bbstest::commandLine(program, arguments);
+  std::vector<char*> argv;
+  for (std::string& word : command) argv.push_back(word.data());
   argv.push_back(nullptr);
   pid_t pid = fork();
   if (pid == 0) {
@@ -290,7 +293,7 @@ inline PtyResult runOnPty(const std::string& program, const std::vector<std::str
     setenv("TERM", "xterm", 1);
     unsetenv("NO_COLOR");
     for (const std::string& e : options.environment) putenv(const_cast<char*>(e.c_str()));
-    execv(program.c_str(), argv.data());
+    execv(argv[0], argv.data());
     _exit(127);
   }
   // The slave stays open here too, so the terminal never hangs up on us

@@ -9,7 +9,7 @@ namespace rt {
 
 // The name that begins every line ("quorvel"); set once at start-up.
 void setProgramName(std::string_view name);
-std::string_view programName();
+[[nodiscard]] std::string_view programName();
 
 // Writes "NAME: " and the parts, then a line feed, in one write to standard
 // error. Control characters in the parts are shown as '?', so that a name

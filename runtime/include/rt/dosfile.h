@@ -50,52 +50,110 @@ struct ReadAhead {
 // Prepares the host for the layer (run once by startRuntime).
 void dosStartHost();
 
-std::uint16_t dosOpen(const char* dosName, OpenMode mode, HostFile& file);
-std::uint16_t dosErase(const char* dosName);
+[[nodiscard]] std::uint16_t dosOpen(const char* dosName, OpenMode mode, HostFile& file);
+[[nodiscard]] std::uint16_t dosErase(const char* dosName);
 
 // The host path that a DOS name resolves to, as an open would use it: the
 // existing entry in its own spelling, or the name a create would make. On a
 // failure (the code is returned) path holds the entry on the way that
 // stopped the resolution (empty for an unmapped drive). path
 // has room for size bytes and is always zero-terminated.
-std::uint16_t dosHostPath(const char* dosName, char* path, std::size_t size);
+[[nodiscard]] std::uint16_t dosHostPath(const char* dosName, char* path, std::size_t size);
 
 // Whether one of the process's standard streams (0, 1, 2) is a terminal.
-bool dosIsTerminal(int which);
+[[nodiscard]] bool dosIsTerminal(int which);
 
 // Writes to the process's standard error, ignoring any failure.
 void dosWriteStandardError(const char* data, std::uint32_t count);
 
 // The process's standard input (0) or output (1), as a HostFile.
-HostFile dosStandardStream(int which);
+[[nodiscard]] HostFile dosStandardStream(int which);
 
 // Reads up to count bytes; got = 0 is the physical end.
-std::uint16_t dosRead(HostFile& file, void* data, std::uint32_t count, std::uint32_t& got);
+[[nodiscard]] std::uint16_t dosRead(HostFile& file, void* data, std::uint32_t count,
+                                    std::uint32_t& got);
 
 // Whether reads of the file may go through a read-ahead block: a file on
 // disk, but not a standard stream, whose later opens must find the bytes
 // that this one did not ask for.
-inline bool dosMayReadAhead(const HostFile& file) {
+[[nodiscard]] inline bool dosMayReadAhead(const HostFile& file) {
   return file.kind == HostKind::disk && !file.standard;
 }
 
 // Writes count bytes; written may come back smaller (a full disk).
-std::uint16_t dosWrite(HostFile& file, const void* data, std::uint32_t count,
-                       std::uint32_t& written);
+[[nodiscard]] std::uint16_t dosWrite(HostFile& file, const void* data, std::uint32_t count,
+                                     std::uint32_t& written);
 
-std::uint16_t dosSeek(HostFile& file, std::uint32_t offset);
-std::uint16_t dosSeekEnd(HostFile& file, std::uint32_t& offset);
-std::uint16_t dosFileSize(HostFile& file, std::uint32_t& size);
+[[nodiscard]] std::uint16_t dosSeek(HostFile& file, std::uint32_t offset);
+[[nodiscard]] std::uint16_t dosSeekEnd(HostFile& file, std::uint32_t& offset);
+[[nodiscard]] std::uint16_t dosFileSize(HostFile& file, std::uint32_t& size);
 
 // Releases the handle; standard streams stay open.
-std::uint16_t dosClose(HostFile& file);
+[[nodiscard]] std::uint16_t dosClose(HostFile& file);
 
 // Calls visit for every entry name of a directory (in host spelling, without
 // "." and ".."); one pass over the directory. visit returns false to stop.
-std::uint16_t dosListDirectory(const char* dosDirectory,
-                               bool (*visit)(void* context, const char* name), void* context);
+[[nodiscard]] std::uint16_t dosListDirectory(const char* dosDirectory,
+                                             bool (*visit)(void* context, const char* name),
+                                             void* context);
+
+// Staged files: a file written under a temporary name in the directory of
+// its DOS name and put in place whole by one atomic step, so that no other
+// program ever sees it half-written, and a run that is killed leaves the
+// old file (or no file) rather than a torn one.
+//
+// While a stage is open, dosOpen and dosErase of its DOS name (the text as
+// given) reach the temporary file. Temporary names are
+// "<tag>-<16 hexadecimal digits>.tmp" in the directory of the final entry;
+// a run holds its temporary (a lock on POSIX, an open handle on Windows) for
+// as long as the stage is open. Opening a stage removes, in that directory,
+// the leftovers with the same tag that no run holds: those of runs that were
+// killed. Nothing else is ever removed.
+enum class StageMode : std::uint8_t {
+  // Put in place of the entry by one rename (or made, when there is none).
+  // An existing entry keeps its host spelling, its mode bits and owner, and
+  // a symbolic link keeps pointing where it did: its target is replaced.
+  // The DOS name fails as a create would: 5 for a read-only entry or a
+  // directory, 3 for a missing directory on the way.
+  replace,
+  // Flushed to disk with its directory, then linked under a name that no
+  // entry has in any case, never in place of one; the directory is flushed
+  // again, so that the entry survives a power loss.
+  exclusive,
+};
+
+// The next DOS name to try when an exclusive stage's name is taken (written
+// to name, zero-terminated); false and a code when there is none.
+using NextStageName = bool (*)(void* context, char (&name)[80], std::uint16_t& code);
+
+// Opens a stage for dosName: the temporary file exists, empty, when it
+// returns 0; stage identifies it. next and context: exclusive stages only.
+[[nodiscard]] std::uint16_t dosOpenStage(const char* dosName, StageMode mode, const char* tag,
+                                         int& stage, NextStageName next = nullptr,
+                                         void* context = nullptr);
+
+// What dosOpenStage would return for dosName (0, or the code it would fail
+// with), found without making anything: for a dry run.
+std::uint16_t dosCheckStage(const char* dosName, StageMode mode);
+
+// From now on the stage is published, not discarded, when the program ends
+// before dosPublishStage (a run-time error, a halt or the user interrupt).
+void dosKeepStage(int stage);
+
+// Puts the temporary file in place (its files must be closed) and closes the
+// stage. On a failure the temporary is removed and the code returned.
+[[nodiscard]] std::uint16_t dosPublishStage(int stage);
+
+// Removes the temporary file and closes the stage.
+void dosDiscardStage(int stage);
+
+// Closes every open stage as the program ends: the kept ones are published,
+// the others discarded. The second form runs in a signal handler: it only
+// renames, links and removes, and tries no other name.
+void dosSettleStages();
+void dosSettleStagesAtInterrupt();
 
 // Maps a host error number (errno, or GetLastError on Windows) onto DOS's.
-std::uint16_t dosErrorFromHost(int hostError);
+[[nodiscard]] std::uint16_t dosErrorFromHost(int hostError);
 
 }  // namespace rt

@@ -27,7 +27,7 @@ struct StepStop {
 // program. The code left pending by a stop is cleared, so that the next step
 // starts as a real run's would.
 template <typename Step>
-bool runStep(Step&& step, StepStop& stop) {
+[[nodiscard]] bool runStep(Step&& step, StepStop& stop) {
   try {
     step();
     return true;

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 
 #include "rt/doserror.h"
 #include "rt/shortstring.h"
@@ -37,10 +39,7 @@ inline void setError(std::uint16_t code) {
 }
 
 // Returns pendingError and clears it.
-std::uint16_t ioResult();
-
-// Ends the program through RunError when a code is pending.
-void check(Site site = Site::current());
+[[nodiscard]] std::uint16_t ioResult();
 
 // Hands on standardOutput, writes "Runtime error NNN at MMMM:LLLL." and ends
 // the program with the code as exit code. The location is the module number
@@ -57,11 +56,34 @@ void check(Site site = Site::current());
 [[noreturn]] void RunErrorOn(std::uint16_t code, std::string_view dosName, int standardStream,
                              Site site = Site::current());
 
+// Ends the program through RunErrorOn when a code is pending. Every checked
+// file operation is its unchecked form followed by this (see checked).
+inline void checkOn(const char* dosName, int standardStream, const Site& site) {
+  if (pendingError != 0) RunErrorOn(pendingError, dosName, standardStream, site);
+}
+
+// The checked form of a file operation, made from its unchecked form: runs
+// operation on file, then checkOn with the file's name, and passes the
+// result on. standardStream is what an empty name stands for.
+//   void openRead(TextFile& file, Site site) { checked(site, 0, unchecked::openRead, file); }
+template <typename File, typename Operation, typename... Arguments>
+inline auto checked(const Site& site, int standardStream, Operation operation, File& file,
+                    Arguments&&... arguments) {
+  if constexpr (std::is_void_v<std::invoke_result_t<Operation, File&, Arguments...>>) {
+    operation(file, std::forward<Arguments>(arguments)...);
+    checkOn(file.name, standardStream, site);
+  } else {
+    auto result = operation(file, std::forward<Arguments>(arguments)...);
+    checkOn(file.name, standardStream, site);
+    return result;
+  }
+}
+
 // Ends the program with the exit code and no report.
 [[noreturn]] void halt(int code);
 
 // The n-th command-line argument (from 1), empty when there is none.
-ShortString programArgument(int n);
+[[nodiscard]] ShortString programArgument(int n);
 
 // A source file and the module number that the report shows for it. Each
 // program's table is made by module_numbers() in its CMakeLists.txt.
@@ -80,7 +102,7 @@ void startRuntime(int argc, char** argv, std::span<const Module> programModules 
 
 // The module number that the report shows for a source file (the runtime's
 // or the program's), 0 if unknown.
-std::uint16_t moduleNumber(const char* sourceFileName);
+[[nodiscard]] std::uint16_t moduleNumber(const char* sourceFileName);
 
 // The location text of the report, "MMMM:LLLL" (upper-case hexadecimal).
 void reportLocation(Site site, char (&text)[10]);

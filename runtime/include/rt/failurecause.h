@@ -14,16 +14,16 @@ namespace rt {
 // The cause of error `code` on the DOS name (empty: a standard stream, or no
 // file at all), looked up on the host as it is now. Writes a zero-terminated
 // text of at most size - 1 characters; returns its length.
-std::size_t describeCause(std::uint16_t code, std::string_view dosName, char* text,
-                          std::size_t size);
+[[nodiscard]] std::size_t describeCause(std::uint16_t code, std::string_view dosName, char* text,
+                                        std::size_t size);
 
 // The file as a message names it: "C:\BBS\VARNIK.SYS (/srv/bbs/BBS/VARNIK.SYS)",
 // the DOS name as the program used it and the host path it resolves to; the
 // name alone when it resolves to no path (a drive that is not mapped, a
 // missing directory: the cause says which). An empty name is "standard
 // input" (standardStream 0) or "standard output" (1). Returns the length.
-std::size_t describeFile(std::string_view dosName, int standardStream, char* text,
-                         std::size_t size);
+[[nodiscard]] std::size_t describeFile(std::string_view dosName, int standardStream, char* text,
+                                       std::size_t size);
 
 // Writes "PROGRAM: FILE: CAUSE" and then `after` as one line on standard
 // error (see writeDiagnostic); without a file (hasFile false) the line is

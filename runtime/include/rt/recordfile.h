@@ -28,21 +28,17 @@ void createRecords(RecordFile& file, std::uint16_t recordSize, Site site = Site:
 void readRecord(RecordFile& file, void* buffer, Site site = Site::current());
 void writeRecord(RecordFile& file, const void* buffer, Site site = Site::current());
 void seekRecord(RecordFile& file, std::int32_t record, Site site = Site::current());
-bool atEnd(RecordFile& file, Site site = Site::current());
+[[nodiscard]] bool atEnd(RecordFile& file, Site site = Site::current());
 void close(RecordFile& file, Site site = Site::current());
-void erase(RecordFile& file, Site site = Site::current());
 
 namespace unchecked {
 void openRecords(RecordFile& file, std::uint16_t recordSize);
 void createRecords(RecordFile& file, std::uint16_t recordSize);
-// Creates a new file only: 80 (file exists) when the name exists in any case.
-void createNewRecords(RecordFile& file, std::uint16_t recordSize);
 void readRecord(RecordFile& file, void* buffer);
 void writeRecord(RecordFile& file, const void* buffer);
 void seekRecord(RecordFile& file, std::int32_t record);
-bool atEnd(RecordFile& file);
+[[nodiscard]] bool atEnd(RecordFile& file);
 void close(RecordFile& file);
-void erase(RecordFile& file);
 }  // namespace unchecked
 
 }  // namespace rt

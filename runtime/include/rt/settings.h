@@ -14,8 +14,8 @@ namespace rt {
 // to case; `fallback` when it is unset, empty or not accepted. With warn,
 // a value that is not accepted gets its warning (accepted[fallback] is
 // named as what is used).
-int choiceSetting(const char* variable, std::span<const char* const> accepted, int fallback,
-                  bool warn);
+[[nodiscard]] int choiceSetting(const char* variable, std::span<const char* const> accepted,
+                                int fallback, bool warn);
 
 // Checks every such setting once (startRuntime): DOS_NAME_CASE.
 void checkSettings();

@@ -14,7 +14,7 @@ struct ShortString {
 };
 
 // A text stored into a short string keeps its first 255 characters.
-inline ShortString shortString(std::string_view text) {
+[[nodiscard]] inline ShortString shortString(std::string_view text) {
   ShortString s;
   s.length = static_cast<std::uint8_t>(text.size() > 255 ? 255 : text.size());
   for (std::uint8_t i = 0; i < s.length; ++i) s.chars[i] = text[i];
@@ -22,7 +22,7 @@ inline ShortString shortString(std::string_view text) {
 }
 
 // Joining texts keeps the first 255 characters.
-inline ShortString concat(std::string_view a, std::string_view b) {
+[[nodiscard]] inline ShortString concat(std::string_view a, std::string_view b) {
   ShortString s = shortString(a);
   for (char c : b) {
     if (s.length == 255) break;

@@ -8,12 +8,13 @@
 // RunError, with the caller's line in the report. The same operations in
 // rt::unchecked only record the failure in pendingError; they are meant for
 // existence probes (unchecked::openRead, unchecked::close, then ioResult).
+// Each checked operation is made from its unchecked one (rt::checked).
 //
 // Reading: CR ends a line, one LF right after it belongs to the line end,
 // and character 26 is the logical end of the file. An LF that follows no CR
 // is an ordinary character, unless DOS_LINE_ENDS=any makes it a line end as
 // well (see LineEndRule). Writing: every line end is CR LF. While a code is pending, reads yield
-// their empty value and writes do nothing; opens, close and erase still run.
+// their empty value and writes do nothing; opens and close still run.
 #pragma once
 
 #include <cstdint>
@@ -91,20 +92,20 @@ void openRead(TextFile& file, Site site = Site::current());
 void create(TextFile& file, Site site = Site::current());
 void openAppend(TextFile& file, Site site = Site::current());
 
-ShortString readString(TextFile& file, int maximum, Site site = Site::current());
+[[nodiscard]] ShortString readString(TextFile& file, int maximum, Site site = Site::current());
 inline void skipLine(TextFile& file, Site site = Site::current());
 // Passes over count characters, whatever they are: count readChar calls.
 inline void skipChars(TextFile& file, int count, Site site = Site::current());
-ShortString readLine(TextFile& file, int maximum, Site site = Site::current());
-inline char readChar(TextFile& file, Site site = Site::current());
+[[nodiscard]] ShortString readLine(TextFile& file, int maximum, Site site = Site::current());
+[[nodiscard]] inline char readChar(TextFile& file, Site site = Site::current());
 // Fills array (at least maximum + 1 bytes) and a zero byte after the text.
 void readCharArray(TextFile& file, char* array, int maximum, Site site = Site::current());
-inline std::int32_t readInteger(TextFile& file, Site site = Site::current());
-inline bool atEnd(TextFile& file, Site site = Site::current());
+[[nodiscard]] inline std::int32_t readInteger(TextFile& file, Site site = Site::current());
+[[nodiscard]] inline bool atEnd(TextFile& file, Site site = Site::current());
 // True when not one character is left, not even a 26: where readChar would
 // return 26 without moving. Consumes nothing. While a code is pending it is
 // true; a file not open for reading gives 104, as atEnd does.
-bool atPhysicalEnd(TextFile& file, Site site = Site::current());
+[[nodiscard]] bool atPhysicalEnd(TextFile& file, Site site = Site::current());
 
 void writeString(TextFile& file, std::string_view text, int width = 0, Site site = Site::current());
 void writeChar(TextFile& file, char c, int width = 0, Site site = Site::current());
@@ -113,42 +114,36 @@ void writeFixed(TextFile& file, double value, int width, int decimals, Site site
 void writeLineEnd(TextFile& file, Site site = Site::current());
 
 void close(TextFile& file, Site site = Site::current());
-void erase(TextFile& file, Site site = Site::current());
 
 namespace unchecked {
 void openRead(TextFile& file);
 void create(TextFile& file);
 void openAppend(TextFile& file);
-ShortString readString(TextFile& file, int maximum);
+[[nodiscard]] ShortString readString(TextFile& file, int maximum);
 void skipLine(TextFile& file);
 void skipChars(TextFile& file, int count);
-ShortString readLine(TextFile& file, int maximum);
-inline char readChar(TextFile& file);
+[[nodiscard]] ShortString readLine(TextFile& file, int maximum);
+[[nodiscard]] inline char readChar(TextFile& file);
 void readCharArray(TextFile& file, char* array, int maximum);
-std::int32_t readInteger(TextFile& file);
-inline bool atEnd(TextFile& file);
-bool atPhysicalEnd(TextFile& file);
+[[nodiscard]] std::int32_t readInteger(TextFile& file);
+[[nodiscard]] inline bool atEnd(TextFile& file);
+[[nodiscard]] bool atPhysicalEnd(TextFile& file);
 void writeString(TextFile& file, std::string_view text, int width = 0);
 void writeChar(TextFile& file, char c, int width = 0);
 void writeInteger(TextFile& file, std::int32_t value, int width = 0);
 void writeFixed(TextFile& file, double value, int width, int decimals);
 void writeLineEnd(TextFile& file);
 void close(TextFile& file);
-void erase(TextFile& file);
 }  // namespace unchecked
-
-// Ends the program through RunErrorOn with the pending code, naming the
-// file; an empty name stands for standardStream (0 input, 1 output).
-[[noreturn]] void failOn(const TextFile& file, int standardStream, Site site);
 
 // The out-of-line halves of the inline reads below: a refill, the end, a
 // pending code or a file not open for reading.
-char readCharSlow(TextFile& file);
-bool atEndSlow(TextFile& file);
+[[nodiscard]] char readCharSlow(TextFile& file);
+[[nodiscard]] bool atEndSlow(TextFile& file);
 
 // The per-character fast paths: one test, then the window. fast is 0
 // unless the file is open for reading.
-inline bool canReadBuffered(const TextFile& file) {
+[[nodiscard]] inline bool canReadBuffered(const TextFile& file) {
   return pendingError == 0 && file.pos < file.fast;
 }
 
@@ -162,36 +157,31 @@ inline bool unchecked::atEnd(TextFile& file) {
   return atEndSlow(file);
 }
 
+// The checked inline reads, made from the unchecked ones (see checked).
 inline char readChar(TextFile& file, Site site) {
-  char c = unchecked::readChar(file);
-  if (pendingError != 0) failOn(file, 0, site);
-  return c;
+  return checked(site, 0, unchecked::readChar, file);
 }
 
+// The cast picks the text file's form: recordfile.h may have declared one
+// for record files before.
 inline bool atEnd(TextFile& file, Site site) {
-  bool end = unchecked::atEnd(file);
-  if (pendingError != 0) failOn(file, 0, site);
-  return end;
+  return checked(site, 0, static_cast<bool (*)(TextFile&)>(unchecked::atEnd), file);
 }
 
 inline void skipLine(TextFile& file, Site site) {
-  unchecked::skipLine(file);
-  if (pendingError != 0) failOn(file, 0, site);
+  checked(site, 0, unchecked::skipLine, file);
 }
 
 inline void skipChars(TextFile& file, int count, Site site) {
-  unchecked::skipChars(file, count);
-  if (pendingError != 0) failOn(file, 0, site);
+  checked(site, 0, unchecked::skipChars, file, count);
 }
 
 inline std::int32_t readInteger(TextFile& file, Site site) {
-  std::int32_t value = unchecked::readInteger(file);
-  if (pendingError != 0) failOn(file, 0, site);
-  return value;
+  return checked(site, 0, unchecked::readInteger, file);
 }
 
 // The fixed-point text of writeFixed, without alignment; returns its length.
 // text needs room for 352 characters (the widest double, 11 decimals).
-int formatFixed(double value, int decimals, char* text);
+[[nodiscard]] int formatFixed(double value, int decimals, char* text);
 
 }  // namespace rt

@@ -1,0 +1,126 @@
+// A mail processor scanning in a loop while many pellucid runs write: every
+// message that crashmail (Debian package crashmail) packs is whole, and
+// every message written is packed once. Skipped when crashmail is not
+// installed.
+#ifndef _WIN32
+#include <atomic>
+#include <iostream>
+#include <thread>
+
+#include "publication.h"
+
+namespace publication {
+namespace {
+
+std::string word(std::uint16_t value) {
+  std::string w;
+  bbstest::putWord(w, 0, value);
+  return w;
+}
+
+std::size_t occurrences(const std::string& haystack, const std::string& needle) {
+  std::size_t n = 0;
+  for (std::size_t at = haystack.find(needle); at != std::string::npos;
+       at = haystack.find(needle, at + 1)) {
+    ++n;
+  }
+  return n;
+}
+
+TEST(MailProcessorScanning, EveryPackedMessageIsWhole) {
+  std::string crashmail = findProgram("crashmail");
+  if (crashmail.empty()) GTEST_SKIP() << "crashmail is not installed (Debian package crashmail)";
+  constexpr int rounds = 50;
+  constexpr int atOnce = 4;
+
+  bbstest::TempDir dir;
+  // The sample configuration names C:\FAX\FAX.LOG and C:\BBS\NETMAIL.
+  path drive = dir / "c";
+  path netmail = drive / "bbs" / "netmail";
+  fs::create_directories(netmail);
+  path sample = path(PROJECT_SOURCE_DIR) / "examples" / "pellucid";
+  writeFile(drive / "fax" / "fax.log", readFile(sample / "FAX.LOG"));
+  writeFile(netmail / "1.msg", "");  // crashmail's marker, never sent on
+  for (const char* d : {"inbound", "outbound", "packets", "temp"}) fs::create_directory(dir / d);
+
+  std::string own =
+      "2:" + std::to_string(PELLUCID_OWN_NET) + "/" + std::to_string(PELLUCID_OWN_NODE);
+  std::string prefs = "SYSOP \"Sysop\"\n";
+  prefs += "LOGFILE \"" + (dir / "crashmail.log").string() + "\"\nLOGLEVEL 6\n";
+  prefs += "STATSFILE \"" + (dir / "crashmail.stats").string() + "\"\n";
+  prefs += "INBOUND \"" + (dir / "inbound").string() + "\"\n";
+  prefs += "OUTBOUND \"" + (dir / "outbound").string() + "\"\n";
+  prefs += "PACKETDIR \"" + (dir / "packets").string() + "\"\n";
+  prefs += "TEMPDIR \"" + (dir / "temp").string() + "\"\n";
+  prefs += "CREATEPKTDIR \"" + (dir / "temp").string() + "\"\n";
+  prefs += "DEFAULTZONE 2\nAKA " + own + "\nDOMAIN \"FidoNet\"\n";
+  prefs += "NODE 2:250/10 \"\" \"\" PACKNETMAIL\n";
+  prefs += "ROUTE \"*:*/*.*\" \"2:250/10\" " + own + "\n";
+  prefs += "NETMAIL \"NETMAIL\" " + own + " MSG \"" + netmail.string() + "\"\n";
+  writeFile(dir / "crashmail.prefs", prefs);
+  Launch scan;
+  scan.workingDirectory = dir.path;
+  std::vector<std::string> scanArguments = {"SETTINGS", (dir / "crashmail.prefs").string(), "SCAN"};
+
+  Launch writer;
+  writer.workingDirectory = sample;
+  writer.environment = {"DOS_DRIVE_C=" + drive.string(), "DOS_NAME_CASE=lower"};
+
+  // Each scan's packets are taken away before the next scan, which could
+  // otherwise reuse a name within the same second.
+  path collected = dir / "collected";
+  fs::create_directory(collected);
+  std::atomic<bool> stop{false};
+  std::atomic<int> scans{0}, failedScans{0};
+  auto scanOnce = [&] {
+    if (run(crashmail, scanArguments, scan) != 0) ++failedScans;
+    int n = ++scans;
+    for (const auto& entry : fs::directory_iterator(dir / "packets")) {
+      fs::rename(entry.path(),
+                 collected / (std::to_string(n) + "-" + entry.path().filename().string()));
+    }
+  };
+  std::thread scanner([&] {
+    while (!stop.load()) scanOnce();
+  });
+  int failedRuns = 0;
+  for (int round = 0; round < rounds; ++round) {
+    std::vector<Started> runs;
+    for (int i = 0; i < atOnce; ++i) runs.push_back(start(PELLUCID_EXE, {"PELLUCID.CFG"}, writer));
+    for (Started s : runs) failedRuns += wait(s) != 0;
+  }
+  stop = true;
+  scanner.join();
+  scanOnce();  // whatever the loop left
+  EXPECT_EQ(failedRuns, 0);
+  EXPECT_EQ(failedScans.load(), 0) << readFile(dir / "crashmail.log");
+
+  // A packed message: the addresses, the names, the subject and our three
+  // lines (crashmail puts its Via line after them).
+  std::string names = std::string("a\0Sysop\0Pellucidator v1.0\0FAX RECEIVED\0", 39);
+  std::string whole = word(2) + word(PELLUCID_OWN_NODE) + word(10) + word(PELLUCID_OWN_NET) +
+                      word(250) + word(1) + word(0) + names +
+                      "FAX RECEIVED 03/14/95 14:02 FROM +1 555 0100\r\n"
+                      "Pages: 3  Speed: 9600  File: C:\\FAX\\IN\\FAX0042.FAX\r\n"
+                      "Session ended 14:05, 3 pages, no errors\r\n\r\x01Via ";
+  std::size_t packed = 0, wholes = 0;
+  int packets = 0;
+  for (const auto& entry : fs::directory_iterator(collected)) {
+    std::string bytes = readFile(entry.path());
+    packed += occurrences(bytes, names);
+    wholes += occurrences(bytes, whole);
+    ++packets;
+  }
+  std::size_t written = namesLike(netmail, "[0-9]+\\.msg").size() - 1;  // less the marker
+  EXPECT_EQ(written, static_cast<std::size_t>(rounds * atOnce));
+  EXPECT_EQ(packed, written) << "every message packed once";
+  EXPECT_EQ(wholes, packed) << "every packed message whole";
+  EXPECT_TRUE(namesLike(netmail, pellucidTemporary).empty());
+  std::cout << "measured: " << rounds * atOnce << " pellucid runs (" << atOnce
+            << " at once) while crashmail scanned " << scans.load() << " times: " << packed
+            << " messages packed in " << packets << " packets, " << wholes << " whole\n";
+}
+
+}  // namespace
+}  // namespace publication
+#endif  // _WIN32

@@ -1,0 +1,270 @@
+// Staged files of the DOS file layer: written under a temporary name beside
+// their entry and put in place by one step; the same on every host.
+#ifndef _WIN32
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+#include <chrono>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "bbstest.h"
+#include "rt/dosfile.h"
+#include "rt/failure.h"
+#include "rt/textfile.h"
+
+namespace {
+
+using bbstest::readFile;
+using bbstest::TempDir;
+using bbstest::writeFile;
+namespace fs = std::filesystem;
+
+std::vector<std::string> entries(const fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool isTemporary(const std::string& name, const std::string& tag) {
+  return std::regex_match(name, std::regex(tag + "-[0-9a-f]{16}\\.tmp"));
+}
+
+// Writes text into a file through its staged name.
+void writeStaged(const std::string& dosName, const std::string& text) {
+  rt::pendingError = 0;
+  rt::TextFile f;
+  rt::assign(f, dosName);
+  rt::create(f);
+  rt::writeString(f, text);
+  rt::close(f);
+}
+
+std::string hostName(const fs::path& p) {
+  return p.string();
+}
+
+TEST(Staging, ReplaceIsInvisibleUntilPublished) {
+  TempDir dir;
+  writeFile(dir / "DIRSALL.BBS", "old");
+  std::string name = hostName(dir / "DIRSALL.BBS");
+  int stage = -1;
+  ASSERT_EQ(rt::dosOpenStage(name.c_str(), rt::StageMode::replace, "test", stage), 0);
+  writeStaged(name, "new text");
+  // Written, closed, not yet published: the entry is as it was, and the
+  // temporary file lies beside it.
+  EXPECT_EQ(readFile(dir / "DIRSALL.BBS"), "old");
+  std::vector<std::string> names = entries(dir.path);
+  ASSERT_EQ(names.size(), 2u);
+  EXPECT_TRUE(isTemporary(names[1], "test")) << names[1];
+  EXPECT_EQ(rt::dosPublishStage(stage), 0);
+  EXPECT_EQ(readFile(dir / "DIRSALL.BBS"), "new text");
+  EXPECT_EQ(entries(dir.path), std::vector<std::string>{"DIRSALL.BBS"});
+}
+
+// The entry keeps the spelling it has; a DOS name in another case finds it.
+TEST(Staging, ReplaceKeepsTheSpelling) {
+  TempDir dir;
+  writeFile(dir / "dirsall.bbs", "old");
+  std::string name = hostName(dir / "DIRSALL.BBS");
+  int stage = -1;
+  ASSERT_EQ(rt::dosOpenStage(name.c_str(), rt::StageMode::replace, "test", stage), 0);
+  writeStaged(name, "new");
+  EXPECT_EQ(rt::dosPublishStage(stage), 0);
+  EXPECT_EQ(entries(dir.path), std::vector<std::string>{"dirsall.bbs"});
+  EXPECT_EQ(readFile(dir / "dirsall.bbs"), "new");
+}
+
+TEST(Staging, ReadOnlyEntryFailsBeforeAnythingIsMade) {
+  TempDir dir;
+  writeFile(dir / "DIRSALL.BBS", "old");
+  fs::permissions(dir / "DIRSALL.BBS",
+                  fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+  std::string name = hostName(dir / "DIRSALL.BBS");
+  int stage = -1;
+  EXPECT_EQ(rt::dosOpenStage(name.c_str(), rt::StageMode::replace, "test", stage), 5);
+  EXPECT_EQ(entries(dir.path), std::vector<std::string>{"DIRSALL.BBS"});
+  fs::permissions(dir / "DIRSALL.BBS", fs::perms::owner_write, fs::perm_options::add);
+}
+
+// The dry run's answer is the open's, and makes nothing.
+TEST(Staging, CheckSaysWhatTheOpenWouldAndMakesNothing) {
+  TempDir dir;
+  writeFile(dir / "DIRSALL.BBS", "old");
+  std::string name = hostName(dir / "DIRSALL.BBS");
+  EXPECT_EQ(rt::dosCheckStage(name.c_str(), rt::StageMode::replace), 0);
+  std::string missing = hostName(dir / "NOSUCH" / "DIRSALL.BBS");
+  EXPECT_EQ(rt::dosCheckStage(missing.c_str(), rt::StageMode::replace), 3);
+  fs::permissions(dir / "DIRSALL.BBS",
+                  fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+  EXPECT_EQ(rt::dosCheckStage(name.c_str(), rt::StageMode::replace), 5);
+  int stage = -1;
+  EXPECT_EQ(rt::dosOpenStage(name.c_str(), rt::StageMode::replace, "test", stage), 5);
+  fs::permissions(dir / "DIRSALL.BBS", fs::perms::owner_write, fs::perm_options::add);
+  EXPECT_EQ(entries(dir.path), std::vector<std::string>{"DIRSALL.BBS"});
+}
+
+TEST(Staging, DiscardLeavesTheEntryAndNoTemporary) {
+  TempDir dir;
+  writeFile(dir / "DIRSALL.BBS", "old");
+  std::string name = hostName(dir / "DIRSALL.BBS");
+  int stage = -1;
+  ASSERT_EQ(rt::dosOpenStage(name.c_str(), rt::StageMode::replace, "test", stage), 0);
+  writeStaged(name, "new");
+  rt::dosDiscardStage(stage);
+  EXPECT_EQ(readFile(dir / "DIRSALL.BBS"), "old");
+  EXPECT_EQ(entries(dir.path), std::vector<std::string>{"DIRSALL.BBS"});
+}
+
+// An exclusive stage never replaces: a name that appeared meanwhile sends
+// it on to the next one the program gives.
+struct Names {
+  std::string dir;
+  int number = 1;
+  int asked = 0;
+};
+
+bool nextName(void* context, char (&name)[80], std::uint16_t& code) {
+  auto* names = static_cast<Names*>(context);
+  ++names->asked;
+  if (++names->number > 3) {
+    code = 215;
+    return false;
+  }
+  std::string next = names->dir + "/" + std::to_string(names->number) + ".MSG";
+  if (next.size() >= sizeof name) {
+    code = 201;
+    return false;
+  }
+  std::copy(next.begin(), next.end(), name);
+  name[next.size()] = '\0';
+  return true;
+}
+
+TEST(Staging, ExclusiveTakesTheNextNameWhenOneAppeared) {
+  TempDir dir;
+  Names names{dir.path.string()};
+  std::string first = names.dir + "/1.MSG";
+  if (first.size() > 79) GTEST_SKIP() << "temporary directory name too long for a DOS name";
+  int stage = -1;
+  ASSERT_EQ(
+      rt::dosOpenStage(first.c_str(), rt::StageMode::exclusive, "test", stage, nextName, &names),
+      0);
+  writeStaged(first, "message");
+  EXPECT_FALSE(fs::exists(dir / "1.MSG")) << "no message before it is whole";
+  writeFile(dir / "1.msg", "another program's");  // meanwhile, in another case
+  EXPECT_EQ(rt::dosPublishStage(stage), 0);
+  EXPECT_EQ(names.asked, 1);
+  EXPECT_EQ(readFile(dir / "1.msg"), "another program's");
+  EXPECT_EQ(readFile(dir / "2.MSG"), "message");
+  EXPECT_EQ(entries(dir.path), (std::vector<std::string>{"1.msg", "2.MSG"}));
+}
+
+TEST(Staging, ExclusiveWithoutAFreeNameRemovesItsTemporary) {
+  TempDir dir;
+  Names names{dir.path.string()};
+  std::string first = names.dir + "/1.MSG";
+  if (first.size() > 79) GTEST_SKIP() << "temporary directory name too long for a DOS name";
+  for (const char* n : {"1.MSG", "2.MSG", "3.MSG"}) writeFile(dir / n, n);
+  int stage = -1;
+  ASSERT_EQ(
+      rt::dosOpenStage(first.c_str(), rt::StageMode::exclusive, "test", stage, nextName, &names),
+      0);
+  writeStaged(first, "message");
+  EXPECT_EQ(rt::dosPublishStage(stage), 215);
+  EXPECT_EQ(entries(dir.path), (std::vector<std::string>{"1.MSG", "2.MSG", "3.MSG"}));
+  EXPECT_EQ(readFile(dir / "1.MSG"), "1.MSG");
+}
+
+// Leftovers of killed runs, with this tag and the temporary's form, go when
+// a stage opens in their directory; nothing else does. On Windows a
+// leftover must also be a minute old (a run lets go of its temporary just
+// before it moves it).
+TEST(Staging, LeftoversOfTheSameTagAreRemoved) {
+  TempDir dir;
+  std::vector<std::string> kept = {
+      "DIRSALL.BBS",   "other-0123456789abcdef.tmp", "test-0123456789ABCDEF.tmp",
+      "test-0123.tmp", "test-0123456789abcdef.tmpx", "xtest-0123456789abcdef.tmp"};
+  for (const std::string& n : kept) writeFile(dir / n, "x");
+  writeFile(dir / "test-0123456789abcdef.tmp", "leftover");
+  auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
+  for (const auto& e : fs::directory_iterator(dir.path)) fs::last_write_time(e.path(), old);
+  std::string name = hostName(dir / "DIRSALL.BBS");
+  int stage = -1;
+  ASSERT_EQ(rt::dosOpenStage(name.c_str(), rt::StageMode::replace, "test", stage), 0);
+  rt::dosDiscardStage(stage);
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(entries(dir.path), kept);
+}
+
+#ifndef _WIN32
+// A temporary that a running program holds is no leftover.
+TEST(Staging, AHeldTemporaryStays) {
+  TempDir dir;
+  writeFile(dir / "test-0123456789abcdef.tmp", "being written");
+  int fd = ::open((dir / "test-0123456789abcdef.tmp").c_str(), O_RDONLY);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(flock(fd, LOCK_EX), 0);
+  std::string name = hostName(dir / "DIRSALL.BBS");
+  int stage = -1;
+  ASSERT_EQ(rt::dosOpenStage(name.c_str(), rt::StageMode::replace, "test", stage), 0);
+  rt::dosDiscardStage(stage);
+  ::close(fd);
+  EXPECT_EQ(entries(dir.path), std::vector<std::string>{"test-0123456789abcdef.tmp"});
+}
+
+// The replaced file's mode bits stay; a symbolic link keeps pointing where
+// it did, and its target is replaced; a device is written in place.
+TEST(Staging, ModeBitsSymbolicLinksAndDevices) {
+  TempDir dir;
+  writeFile(dir / "real" / "DIRSALL.BBS", "old");
+  ::chmod((dir / "real" / "DIRSALL.BBS").c_str(), 0640);
+  fs::create_directories(dir / "display");
+  fs::create_symlink("../real/DIRSALL.BBS", dir / "display" / "DIRSALL.BBS");
+  std::string name = hostName(dir / "display" / "DIRSALL.BBS");
+  int stage = -1;
+  ASSERT_EQ(rt::dosOpenStage(name.c_str(), rt::StageMode::replace, "test", stage), 0);
+  writeStaged(name, "new");
+  ASSERT_EQ(rt::dosPublishStage(stage), 0);
+  EXPECT_TRUE(fs::is_symlink(dir / "display" / "DIRSALL.BBS"));
+  EXPECT_EQ(readFile(dir / "real" / "DIRSALL.BBS"), "new");
+  struct stat s;
+  ASSERT_EQ(::stat((dir / "real" / "DIRSALL.BBS").c_str(), &s), 0);
+  EXPECT_EQ(s.st_mode & 07777, 0640u);
+  EXPECT_EQ(entries(dir / "real"), std::vector<std::string>{"DIRSALL.BBS"});
+
+  // A link to /dev/null: written through, and /dev/null stays a device.
+  fs::create_symlink("/dev/null", dir / "NULL.BBS");
+  std::string device = hostName(dir / "NULL.BBS");
+  ASSERT_EQ(rt::dosOpenStage(device.c_str(), rt::StageMode::replace, "test", stage), 0);
+  writeStaged(device, "gone");
+  ASSERT_EQ(rt::dosPublishStage(stage), 0);
+  ASSERT_EQ(::stat("/dev/null", &s), 0);
+  EXPECT_TRUE(S_ISCHR(s.st_mode));
+  EXPECT_TRUE(fs::is_symlink(dir / "NULL.BBS"));
+}
+
+// Hard links: the replaced name gets the new file, the other names keep
+// the old one (the rename puts a new file in place; it does not write into
+// the old one).
+TEST(Staging, HardLinksKeepTheOldFile) {
+  TempDir dir;
+  writeFile(dir / "DIRSALL.BBS", "old");
+  fs::create_hard_link(dir / "DIRSALL.BBS", dir / "OTHER.BBS");
+  std::string name = hostName(dir / "DIRSALL.BBS");
+  int stage = -1;
+  ASSERT_EQ(rt::dosOpenStage(name.c_str(), rt::StageMode::replace, "test", stage), 0);
+  writeStaged(name, "new");
+  ASSERT_EQ(rt::dosPublishStage(stage), 0);
+  EXPECT_EQ(readFile(dir / "DIRSALL.BBS"), "new");
+  EXPECT_EQ(readFile(dir / "OTHER.BBS"), "old");
+}
+#endif
+
+}  // namespace
