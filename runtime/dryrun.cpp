@@ -133,7 +133,7 @@ FileFacts inspectFile(std::string_view dosName) {
   // check instead of the run.
   if (file.kind != HostKind::disk) {
     facts.notDisk = true;
-    dosClose(file);
+    (void)dosClose(file);
     return facts;
   }
   Scan scan;
