@@ -132,6 +132,10 @@ using NextStageName = bool (*)(void* context, char (&name)[80], std::uint16_t& c
                                          int& stage, NextStageName next = nullptr,
                                          void* context = nullptr);
 
+// What dosOpenStage would return for dosName (0, or the code it would fail
+// with), found without making anything: for a dry run.
+std::uint16_t dosCheckStage(const char* dosName, StageMode mode);
+
 // From now on the stage is published, not discarded, when the program ends
 // before dosPublishStage (a run-time error, a halt or the user interrupt).
 void dosKeepStage(int stage);
