@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace rt {
 
@@ -52,5 +53,16 @@ char hostPathSeparator();
 // and the component.
 [[nodiscard]] int appendComponent(char* path, std::size_t& length, const char* text,
                                   std::size_t textLength);
+
+// A file's DOS name as the files bind it: its first 79 characters, up to a
+// zero character, zero-terminated.
+inline void bindName(char (&to)[80], std::string_view name) {
+  std::size_t n = 0;
+  while (n < name.size() && n < 79 && name[n] != '\0') {
+    to[n] = name[n];
+    ++n;
+  }
+  to[n] = '\0';
+}
 
 }  // namespace rt

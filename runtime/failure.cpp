@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "dosname.h"
 #include "modules.h"
 #include "rt/diagnostic.h"
 #include "rt/dosfile.h"
@@ -124,12 +125,7 @@ void RunError(std::uint16_t code, Site site) {
 }
 
 void RunErrorOn(std::uint16_t code, std::string_view dosName, int standardStream, Site site) {
-  std::size_t n = 0;
-  while (n < dosName.size() && n < 79 && dosName[n] != '\0') {
-    failedFile.name[n] = dosName[n];
-    ++n;
-  }
-  failedFile.name[n] = '\0';
+  bindName(failedFile.name, dosName);
   failedFile.standardStream = standardStream;
   failedFile.known = true;
   RunError(code, site);

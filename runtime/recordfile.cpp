@@ -3,6 +3,8 @@
 // 0 after an open, moves with every transfer and is set by seekRecord.
 #include "rt/recordfile.h"
 
+#include "dosname.h"
+
 namespace rt {
 
 namespace {
@@ -31,12 +33,7 @@ void assign(RecordFile& file, std::string_view name) {
   // Not meant for an open file; its handle must not be lost even so.
   // The binding has no operation whose failure could carry a close error.
   if (file.open) (void)dosClose(file.host);
-  std::size_t n = 0;
-  while (n < name.size() && n < 79 && name[n] != '\0') {
-    file.name[n] = name[n];
-    ++n;
-  }
-  file.name[n] = '\0';
+  bindName(file.name, name);
   file.open = false;
   file.host = HostFile{};
   file.recordSize = 0;

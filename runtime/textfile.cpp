@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "dosname.h"
 #include "textbuffer.h"
 
 namespace rt {
@@ -11,15 +12,6 @@ TextFile standardInput;
 TextFile standardOutput;
 
 namespace {
-
-void copyName(char (&to)[80], std::string_view name) {
-  std::size_t n = 0;
-  while (n < name.size() && n < 79 && name[n] != '\0') {
-    to[n] = name[n];
-    ++n;
-  }
-  to[n] = '\0';
-}
 
 void resetBuffer(TextFile& file) {
   file.pos = 0;
@@ -78,7 +70,7 @@ void startWriting(TextFile& file) {
 }  // namespace
 
 void assign(TextFile& file, std::string_view name) {
-  copyName(file.name, name);
+  bindName(file.name, name);
   file.mode = FileMode::closed;
   file.passOn = false;
   file.host = HostFile{};
