@@ -94,6 +94,60 @@ const std::uint8_t* findLineFeedOf(const std::uint8_t* p, const std::uint8_t* e,
 }
 #endif
 
+// ---- marks --------------------------------------------------------------
+
+// The marks of 64 bytes: bit k set when p[k] is 26 or less.
+std::uint64_t marksOf(const std::uint8_t* p) {
+#if defined(RT_SCAN_SSE2)
+  std::uint64_t m = 0;
+  for (int k = 0; k < 4; ++k)
+    m |= scan::bits(scan::atMost(scan::load(p + 16 * k), eof)) << (16 * k);
+  return m;
+#else
+  std::uint64_t m = 0;
+  for (unsigned k = 0; k < 64; ++k) m |= std::uint64_t{p[k] <= eof} << k;
+  return m;
+#endif
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(__AVX2__)
+__attribute__((target("avx2"))) void markBlocksAvx2(const std::uint8_t* p, std::uint32_t blocks,
+                                                    std::uint64_t* marks) {
+  const __m256i limit = _mm256_set1_epi8(eof);
+  for (std::uint32_t i = 0; i < blocks; ++i, p += 64) {
+    __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+    auto low = static_cast<std::uint32_t>(
+        _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_min_epu8(a, limit), a)));
+    auto high = static_cast<std::uint32_t>(
+        _mm256_movemask_epi8(_mm256_cmpeq_epi8(_mm256_min_epu8(b, limit), b)));
+    marks[i] = std::uint64_t{high} << 32 | low;
+  }
+}
+#endif
+
+// Marks the window's characters of 26 or less (TextFile::marks).
+void markWindow(TextFile& file) {
+  const std::uint8_t* w = file.window;
+  std::uint32_t whole = file.end / 64;
+  std::uint32_t i = 0;
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(__AVX2__)
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2) {
+    markBlocksAvx2(w, whole, file.marks);
+    i = whole;
+  }
+#endif
+  for (; i < whole; ++i) file.marks[i] = marksOf(w + 64 * i);
+  if (file.end % 64 != 0) {
+    std::uint64_t m = 0;
+    for (std::uint32_t k = 0; k < file.end % 64; ++k) {
+      m |= std::uint64_t{w[64 * whole + k] <= eof} << k;
+    }
+    file.marks[whole] = m;
+  }
+}
+
 // ---- line ends seen ---------------------------------------------------------
 
 // Host paths of the files already warned about, as hashes: one warning per
@@ -340,11 +394,10 @@ void startReading(TextFile& file) {
   file.before = 0;
   file.ruleKnown = false;
   file.lineEnds = LineEndsSeen{};
-  file.stopFrom = 1;
-  file.stopAt = 0;
 }
 
 void startWindow(TextFile& file) {
+  markWindow(file);
   file.stopFrom = 1;
   file.stopAt = 0;
   if (!file.ruleKnown) takeRule(file);
