@@ -84,6 +84,9 @@ struct TextFile {
   // that the inline skipLine finds a line's end with one look.
   static constexpr std::uint32_t markWords = ReadAhead::size / 64;
   std::uint64_t marks[markWords];
+  // The kinds of LF the window may hold (1: after no CR, 2: after a CR),
+  // found while it was marked: a kind it lacks is not searched for.
+  std::uint8_t lineFeedKinds = 3;
   // No mark lies in window[stopFrom, stopAt): where a line that starts in
   // there ends (nothing is known when stopFrom > stopAt).
   std::uint32_t stopFrom = 1;
