@@ -258,9 +258,17 @@ void checkList(Check& c, const FileAreaRecord& area, std::optional<bool> seen, T
   rt::put(c.line, count.fileCount == 1 ? " file, " : " files, ");
   rt::putFixed(c.line, megabytes, 1);
   rt::put(c.line, " MB; ");
-  putSize(c, facts.size);
-  rt::put(c.line, ", ");
-  emit(c, rt::putLineEnds(c, facts));
+  bool problem = false;
+  if (facts.notDisk) {
+    rt::put(c.line, "a device or a pipe, not read through by the check");
+  } else {
+    putSize(c, facts.size);
+    rt::put(c.line, ", ");
+    rt::putNumber(c.line, facts.lines);
+    rt::put(c.line, facts.lines == 1 ? " line, " : " lines, ");
+    problem = rt::putLineEnds(c, facts);
+  }
+  emit(c, problem);
   if (seen.value_or(false)) {
     totals.files += count.fileCount;
     totals.megabytes += megabytes;

@@ -18,6 +18,7 @@ void resetBuffer(TextFile& file) {
   file.end = 0;
   file.fast = 0;
   file.window = file.buffer;
+  file.windowLimit = file.buffer + TextFile::bufferSize;
 }
 
 // Opens the host side; on failure the file stays closed with the code pending.
