@@ -1,12 +1,15 @@
 #!/usr/bin/env python3
-"""Times quorvel and pellucid against a floor measured in the same loop.
+"""Times quorvel and pellucid against floors measured in the same loop.
 
-Each workload runs program and floor alternately (program, floor, program,
-floor ...) after warm-up rounds, and reports the medians, the median of the
-per-round ratios and the peak resident set of each. Inputs are generated
-under the scratch directory and kept there for the next run.
+Each workload runs program and floors in turn (program, floor 1, floor 2,
+program, ...) after warm-up rounds, and reports the medians, the median of
+the per-round ratios program/floor and the peak resident set of each. The
+quorvel workloads have two floors: cat of the lists, and readloop (one
+64 KB buffer, bench/readloop.cpp). Inputs are generated under the scratch
+directory and kept there for the next run. --stress N runs the whole
+measurement beside stress-ng with N CPU workers: the loaded machine.
 
-  bench.py --build build-bench [--scratch DIR] [--runs 11] [--quick]
+  bench.py --build build-bench [--scratch DIR] [--runs 11] [--quick] [--stress N]
 """
 
 import argparse
@@ -24,12 +27,14 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import generate  # noqa: E402
 
+# (workload, floor): the largest median ratio program/floor.
 TARGETS = {
-    "quorvel-999x2000": 1.5,
-    "quorvel-20x50": 2.0,
-    "pellucid-32000": 2.0,
+    ("quorvel-999x2000", "cat lists"): 0.6,
+    ("quorvel-999x2000", "read loop"): 3.0,
+    ("quorvel-20x50", "cat lists"): 1.3,
+    ("pellucid-32000", "ls -f"): 0.7,
 }
-GROWTH_TARGET = 2.2
+GROWTH_TARGET = 2.1
 
 
 # ---- running one child -------------------------------------------------------
@@ -40,6 +45,7 @@ class Run:
 
 
 LAUNCHER = None  # benchspawn of the build: see spawn.cpp
+READLOOP = None  # the read-loop floor of the build: see readloop.cpp
 
 
 def spawn(argv, cwd, env, timeout=600):
@@ -136,7 +142,8 @@ def quorvel_workload(build, root, manifest):
     exe = os.path.join(build, "quorvel", "quorvel")
     env = program_env(root)
     program = [exe, manifest["control"]]
-    floor = [shutil.which("cat")] + manifest["seen_lists"]
+    floors = [("cat lists", [shutil.which("cat")] + manifest["seen_lists"]),
+              ("read loop", [READLOOP] + manifest["seen_lists"])]
     state = {}
 
     def after_program(run):
@@ -149,8 +156,8 @@ def quorvel_workload(build, root, manifest):
             raise Failure("display file changed size between runs")
         os.remove(manifest["display"])
 
-    return dict(program=program, floor=floor, cwd=manifest["workdir"], env=env,
-                after_program=after_program, floor_name="cat lists")
+    return dict(program=program, floors=floors, cwd=manifest["workdir"], env=env,
+                after_program=after_program)
 
 
 def pellucid_workload(build, root, manifest):
@@ -175,38 +182,47 @@ def pellucid_workload(build, root, manifest):
         if len(os.listdir(netmail)) != manifest["messages"]:
             raise Failure("pellucid left other files in %s" % netmail)
 
-    return dict(program=[exe, manifest["config"]], floor=[shutil.which("ls"), "-f", netmail],
-                cwd=manifest["workdir"], env=env, after_program=after_program,
-                floor_name="ls -f")
+    return dict(program=[exe, manifest["config"]],
+                floors=[("ls -f", [shutil.which("ls"), "-f", netmail])],
+                cwd=manifest["workdir"], env=env, after_program=after_program)
 
 
 def measure(name, w, runs, warmup, quick_threshold=20.0):
-    """Interleaved rounds of program and floor; warm-up rounds not counted."""
-    program, floor = [], []
+    """Interleaved rounds of program and floors; warm-up rounds not counted.
+    One result per floor, each with the program's figures of the same rounds."""
+    program, floors = [], [[] for _ in w["floors"]]
     total = warmup + runs
     i = 0
     while i < total:
         p = spawn(w["program"], w["cwd"], w["env"])
         w["after_program"](p)
-        f = spawn(w["floor"], w["cwd"], w["env"])
-        if f.status != 0:
-            raise Failure("floor %s exited with %d" % (w["floor_name"], f.status))
+        fs = []
+        for floor_name, argv in w["floors"]:
+            f = spawn(argv, w["cwd"], w["env"])
+            if f.status != 0:
+                raise Failure("floor %s exited with %d" % (floor_name, f.status))
+            fs.append(f)
         if i >= warmup:
             program.append(p)
-            floor.append(f)
+            for k, f in enumerate(fs):
+                floors[k].append(f)
         if i == 0 and p.seconds > quick_threshold and total > warmup + 3:
             print("  %s takes %.1f s a run: 3 measured rounds only" % (name, p.seconds))
             total = warmup + 3
         i += 1
     pm = statistics.median(r.seconds for r in program)
-    fm = statistics.median(r.seconds for r in floor)
-    ratios = [p.seconds / f.seconds for p, f in zip(program, floor)]
-    return dict(name=name, floor_name=w["floor_name"], runs=len(program),
-                program_median=pm, floor_median=fm, median_ratio=statistics.median(ratios),
-                program_cpu=statistics.median(r.cpu for r in program),
-                floor_cpu=statistics.median(r.cpu for r in floor),
-                program_maxrss_kb=max(r.maxrss_kb for r in program),
-                floor_maxrss_kb=max(r.maxrss_kb for r in floor))
+    results = []
+    for (floor_name, _), floor in zip(w["floors"], floors):
+        fm = statistics.median(r.seconds for r in floor)
+        ratios = [p.seconds / f.seconds for p, f in zip(program, floor)]
+        results.append(dict(name=name, floor_name=floor_name, runs=len(program),
+                            program_median=pm, floor_median=fm,
+                            median_ratio=statistics.median(ratios),
+                            program_cpu=statistics.median(r.cpu for r in program),
+                            floor_cpu=statistics.median(r.cpu for r in floor),
+                            program_maxrss_kb=max(r.maxrss_kb for r in program),
+                            floor_maxrss_kb=max(r.maxrss_kb for r in floor)))
+    return results
 
 
 # ---- report ---------------------------------------------------------------------
@@ -221,7 +237,7 @@ def print_table(results):
           " program max RSS KB | floor max RSS KB |")
     print("|---|---|---|---|---|---|---|---|---|")
     for r in results:
-        target = TARGETS.get(r["name"])
+        target = TARGETS.get((r["name"], r["floor_name"]))
         verdict = ""
         if target:
             verdict = "%s %.1f" % ("met ≤" if r["median_ratio"] <= target else "MISSED ≤", target)
@@ -266,18 +282,41 @@ def main(argv):
                         help="comma-separated: small,large,pellucid,mixed,growth (default all)")
     parser.add_argument("--programs", help="take quorvel and pellucid from this build instead")
     parser.add_argument("--json", help="write the results here as well")
+    parser.add_argument("--stress", type=int, default=0, metavar="N",
+                        help="measure beside stress-ng --cpu N (a loaded machine)")
     args = parser.parse_args(argv)
     if args.quick:
         args.runs, args.warmup = 3, 1
-    only = set(filter(None, args.only.split(",")))
     os.makedirs(args.scratch, exist_ok=True)
     scratch = os.path.abspath(args.scratch)
     build = os.path.abspath(args.build)
     global LAUNCHER
     LAUNCHER = os.path.join(build, "bench", "benchspawn")
-    if not os.access(LAUNCHER, os.X_OK):
-        print("no launcher %s: configure the build with -DBBS_BENCH=ON" % LAUNCHER)
-        return 2
+    global READLOOP
+    READLOOP = os.path.join(build, "bench", "readloop")
+    for tool in (LAUNCHER, READLOOP):
+        if not os.access(tool, os.X_OK):
+            print("no %s: configure the build with -DBBS_BENCH=ON" % tool)
+            return 2
+    stress = None
+    if args.stress > 0:
+        if not shutil.which("stress-ng"):
+            print("--stress needs stress-ng (scripts/setup.sh stress-ng)")
+            return 2
+        stress = subprocess.Popen(["stress-ng", "--cpu", str(args.stress), "--timeout", "3h",
+                                   "--quiet"], stdout=subprocess.DEVNULL,
+                                  stderr=subprocess.DEVNULL)
+        time.sleep(2)
+    try:
+        return run_all(args, scratch, build, stress)
+    finally:
+        if stress is not None:
+            stress.terminate()
+            stress.wait()
+
+
+def run_all(args, scratch, build, stress):
+    only = set(filter(None, args.only.split(",")))
 
     try:
         commit = subprocess.run(["git", "-C", HERE, "rev-parse", "--short", "HEAD"],
@@ -293,6 +332,8 @@ def main(argv):
         commit = ""
     print("machine: %d cores (nproc), Linux %s; commit %s; %s" % (
         os.cpu_count(), os.uname().release, commit or "unknown", time.strftime("%Y-%m-%d %H:%M")))
+    print("load average at the start: %.2f %.2f %.2f%s" % (
+        os.getloadavg() + ((", beside stress-ng --cpu %d" % args.stress) if stress else "",)))
     entries_series = [250, 500, 1000, 2000] if not args.quick else [25, 50]
     message_series = [1000, 8000, 32000] if not args.quick else [100, 800]
     results, tree_growth, mail_growth = [], [], []
@@ -308,12 +349,13 @@ def main(argv):
 
     def run(name, workload):
         print("%s ..." % name, flush=True)
-        r = measure(name, workload, args.runs, args.warmup)
-        print("  program %s ms, %s %s ms, median ratio %.2f, max RSS %d KB" % (
-            ms(r["program_median"]), r["floor_name"], ms(r["floor_median"]),
-            r["median_ratio"], r["program_maxrss_kb"]), flush=True)
-        results.append(r)
-        return r
+        rs = measure(name, workload, args.runs, args.warmup)
+        for r in rs:
+            print("  program %s ms, %s %s ms, median ratio %.2f, max RSS %d KB" % (
+                ms(r["program_median"]), r["floor_name"], ms(r["floor_median"]),
+                r["median_ratio"], r["program_maxrss_kb"]), flush=True)
+        results.extend(rs)
+        return rs[0]
 
     try:
         programs = os.path.abspath(args.programs) if args.programs else build
@@ -346,7 +388,10 @@ def main(argv):
         return 1
 
     print_table(results)
-    verdicts = [r["median_ratio"] <= TARGETS[r["name"]] for r in results if r["name"] in TARGETS]
+    print()
+    print("load average at the end: %.2f %.2f %.2f" % os.getloadavg())
+    verdicts = [r["median_ratio"] <= TARGETS[(r["name"], r["floor_name"])] for r in results
+                if (r["name"], r["floor_name"]) in TARGETS]
     if len(tree_growth) > 1:
         verdicts.append(print_growth("quorvel, 999 areas × entries",
                                      sorted(tree_growth, key=lambda s: s[0])))
@@ -357,7 +402,7 @@ def main(argv):
     print("targets met: %d of %d" % (sum(verdicts), len(verdicts)))
     if args.json:
         with open(args.json, "w") as f:
-            json.dump(dict(cores=os.cpu_count(), results=results), f, indent=1)
+            json.dump(dict(cores=os.cpu_count(), stress=args.stress, results=results), f, indent=1)
     return 0
 
 

@@ -2,7 +2,8 @@
 # Builds Release into build-bench, checks the generators, then times quorvel
 # and pellucid against their floors. Inputs go to $BENCH_DIR (default
 # /tmp/bbs-bench) and are kept for the next run. Extra arguments go to
-# bench.py (--runs N, --quick, --only quorvel,pellucid,growth, --json FILE);
+# bench.py (--runs N, --quick, --only small,large,pellucid,mixed,growth,
+# --json FILE, --stress N for a loaded machine: beside stress-ng --cpu N);
 # --micro also runs the unit-level benchmarks when they were built.
 set -euo pipefail
 

@@ -135,7 +135,7 @@ void countList(benchmark::State& state) {
       if constexpr (bySkipChars) {
         rt::skipChars(file, 13);
       } else {
-        for (int i = 0; i < 13; ++i) rt::readChar(file);
+        for (int i = 0; i < 13; ++i) (void)rt::readChar(file);
       }
       bytes += rt::readInteger(file);
       rt::skipLine(file);

@@ -52,7 +52,9 @@ Expected model(std::string_view bytes) {
   c.recipient[length] = '\0';
   for (;;) {
     if (m.physicalEnd()) return {106, {}};
-    if (m.readChar() == ':') break;
+    char ch = m.readChar();
+    if (ch == ':') break;
+    if (isDigit(ch)) c.zone = appendDigit(c.zone, ch);
   }
   for (;;) {
     if (m.physicalEnd()) return {106, {}};
@@ -97,6 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   expectBytes("netmailDir", e.netmailDir.view(), got.netmailDir.view());
   expectBytes("recipient", {e.recipient, sizeof e.recipient},
               {got.recipient, sizeof got.recipient});
+  expectEqual("zone", e.zone, got.zone);
   expectEqual("destNet", e.destNet, got.destNet);
   expectEqual("destNode", e.destNode, got.destNode);
   expectEqual("attribute", e.attribute, got.attribute);

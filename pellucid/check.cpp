@@ -64,11 +64,13 @@ void configLines(Check& c, const NoticeConfig& config) {
   if (length == recipientSize - 1) rt::put(c.line, " (at most 35 characters are kept)");
   emit(c);
 
-  rt::put(c.line, "address: net ");
+  rt::put(c.line, "address: zone ");
+  rt::putNumber(c.line, config.zone);
+  rt::put(c.line, ", net ");
   rt::putNumber(c.line, config.destNet);
   rt::put(c.line, ", node ");
   rt::putNumber(c.line, config.destNode);
-  rt::put(c.line, " (the zone before the \":\" is not kept)");
+  rt::put(c.line, " (the message stores net and node; it has no field for the zone)");
   emit(c);
 
   rt::put(c.line, "attribute: ");
@@ -159,17 +161,21 @@ void runCheck(std::string_view configFileName) {
   // run. Standard input is left alone: a check does not wait for a log.
   rt::TextFile log;
   bool logOpen = false;
+  bool logIsStream = false;  // a device or a pipe: its lines are the run's
   if (config.logPath.length == 0) {
     rt::notRead(c, "fax log", "it is standard input, which a check leaves alone");
   } else {
     rt::FileFacts logFacts = rt::describeText(c, "fax log", config.logPath.view());
+    logIsStream = logFacts.notDisk;
     logOpen = rt::runStep([&] { openFaxLog(config.logPath, log); }, stop);
     if (!logOpen) rt::stopLine(c, "fax log", config.logPath.view(), logFacts, stop);
   }
 
   bool created = checkMessage(c, config);
 
-  if (logOpen) {
+  if (logOpen && logIsStream) {
+    rt::notRead(c, "the text lines", "the log is a device or a pipe, whose lines are the run's");
+  } else if (logOpen) {
     rt::ShortString lines[3];
     bool read = rt::runStep(
         [&] {
@@ -191,6 +197,8 @@ void runCheck(std::string_view configFileName) {
       rt::stopLine(c, "fax log", config.logPath.view(), rt::inspectFile(config.logPath.view()),
                    stop);
     }
+  }
+  if (logOpen) {
     if (!rt::runStep([&] { rt::close(log); }, stop)) {
       rt::stopLine(c, "fax log", config.logPath.view(), rt::inspectFile(config.logPath.view()),
                    stop);

@@ -44,10 +44,14 @@ void readRecipient(rt::TextFile& file, char (&recipient)[recipientSize]) {
   recipient[length] = '\0';
 }
 
-// Everything up to and including the first colon: the zone is not kept.
-void skipZone(rt::TextFile& file) {
-  while (readAddressChar(file) != ':') {
+// Everything up to and including the first colon. Its digits are the zone,
+// which only a check shows: the stored message has no field for it.
+std::uint16_t skipZone(rt::TextFile& file) {
+  std::uint16_t zone = 0;
+  for (char c = readAddressChar(file); c != ':'; c = readAddressChar(file)) {
+    if (isDigit(c)) zone = appendDigit(zone, c);
   }
+  return zone;
 }
 
 // The digits up to the slash, whatever stands between them.
@@ -89,7 +93,7 @@ NoticeConfig readNoticeConfig(std::string_view name) {
   config.logPath = rt::readLine(file, 255);
   config.netmailDir = rt::readLine(file, 255);
   readRecipient(file, config.recipient);
-  skipZone(file);
+  config.zone = skipZone(file);
   config.destNet = readNet(file);
   config.destNode = readNode(file);
   config.attribute = static_cast<std::uint16_t>(rt::readInteger(file));

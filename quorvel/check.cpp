@@ -13,6 +13,7 @@
 #include "controlfile.h"
 #include "dropfile.h"
 #include "homedirectory.h"
+#include "rt/dosfile.h"
 #include "rt/dryrun.h"
 #include "rt/failure.h"
 #include "rt/recordfile.h"
@@ -118,8 +119,9 @@ void readCaller(Check& c, rt::ShortString dropDirectory, const std::optional<rt:
 }
 
 // What creating the display file would do, found without creating it: the
-// name's directories must resolve, and an existing file must open for
-// writing (a read-only file or a directory gives 5, as create would).
+// name's directories must resolve, an existing file must open for writing
+// (a read-only file or a directory gives 5, as create would), and the
+// directory must let the run make its temporary file (5 otherwise).
 void checkDisplayFile(Check& c, rt::ShortString homeDirectory) {
   rt::ShortString name = displayFileName(homeDirectory);
   if (name.length > 79) {
@@ -140,6 +142,14 @@ void checkDisplayFile(Check& c, rt::ShortString homeDirectory) {
     code = rt::ioResult();
     if (code == 0) rt::unchecked::close(probe);
     rt::pendingError = 0;
+  }
+  // The display file is written under a temporary name beside it: its
+  // directory must take a new entry too.
+  if (code == 0) {
+    char dosName[80];  // the name has at most 79 characters here
+    for (std::size_t i = 0; i < name.length; ++i) dosName[i] = name.chars[i];
+    dosName[name.length] = '\0';
+    code = rt::dosCheckStage(dosName, rt::StageMode::replace);
   }
   rt::put(c.line, "display file: ");
   rt::putNames(c.line, name.view(), facts);
@@ -248,9 +258,17 @@ void checkList(Check& c, const FileAreaRecord& area, std::optional<bool> seen, T
   rt::put(c.line, count.fileCount == 1 ? " file, " : " files, ");
   rt::putFixed(c.line, megabytes, 1);
   rt::put(c.line, " MB; ");
-  putSize(c, facts.size);
-  rt::put(c.line, ", ");
-  emit(c, rt::putLineEnds(c, facts));
+  bool problem = false;
+  if (facts.notDisk) {
+    rt::put(c.line, "a device or a pipe, not read through by the check");
+  } else {
+    putSize(c, facts.size);
+    rt::put(c.line, ", ");
+    rt::putNumber(c.line, facts.lines);
+    rt::put(c.line, facts.lines == 1 ? " line, " : " lines, ");
+    problem = rt::putLineEnds(c, facts);
+  }
+  emit(c, problem);
   if (seen.value_or(false)) {
     totals.files += count.fileCount;
     totals.megabytes += megabytes;

@@ -78,8 +78,9 @@ void hostRemoveLeftover(const char* path);
 // The entry that a write to path reaches: symbolic links of the last
 // component followed (a dangling one to the name it points at).
 int hostFinalTarget(const char* path, char (&target)[hostPathMax]);
-bool hostMayWrite(const char* path);  // the process may write the existing file
-std::uint64_t hostUniqueNumber();     // differs between runs and calls
+bool hostMayWrite(const char* path);          // the process may write the existing file
+bool hostMayCreateIn(const char* directory);  // the process may add entries there
+std::uint64_t hostUniqueNumber();             // differs between runs and calls
 // Holds back the user interrupt while a stage changes state, so that its
 // handler finds every stage either open or closed, never half way.
 void hostHoldInterrupt(bool hold);
@@ -503,6 +504,23 @@ std::uint16_t publishExclusive(StageSlot& slot) {
 
 }  // namespace
 
+std::uint16_t dosCheckStage(const char* dosName, StageMode mode) {
+  Resolved r;
+  if (std::uint16_t code = resolve(dosName, r); code != 0) return code;
+  char target[hostPathMax];
+  if (mode == StageMode::replace) {
+    if (r.stat.exists && (r.stat.directory || r.stat.readOnly)) return err::accessDenied;
+    if (int e = hostFinalTarget(r.path, target); e != 0) return dosErrorFromHost(e);
+    if (r.stat.exists && !hostMayWrite(target)) return err::accessDenied;
+    if (r.stat.exists && r.stat.device) return 0;
+  } else {
+    std::strcpy(target, r.path);
+  }
+  char directory[hostPathMax];
+  parentOf(target, directory);
+  return hostMayCreateIn(directory) ? 0 : err::accessDenied;
+}
+
 std::uint16_t dosOpenStage(const char* dosName, StageMode mode, const char* tag, int& stage,
                            NextStageName next, void* context) {
   InterruptHeld held;
@@ -596,7 +614,9 @@ void dosSettleStages() {
   for (int i = 0; i < stageSlots; ++i) {
     if (!stages[i].open) continue;
     if (stages[i].kept) {
-      dosPublishStage(i);
+      // The run ends with its own code already; a file that cannot be put
+      // in place is removed, and the old one stays.
+      (void)dosPublishStage(i);
     } else {
       dosDiscardStage(i);
     }

@@ -85,7 +85,7 @@ int appendText(char* path, std::size_t& length, const char* text) {
 int appendComponent(char* path, std::size_t& length, const char* text, std::size_t textLength) {
   bool slash = length > 0 && path[length - 1] != '/' && path[length - 1] != '\\';
   if (length + (slash ? 1 : 0) + textLength + 1 > hostPathMax) return -1;
-  if (slash) path[length++] = '/';
+  if (slash) path[length++] = hostPathSeparator();
   std::memcpy(path + length, text, textLength);
   length += textLength;
   path[length] = '\0';

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace rt {
 
@@ -43,8 +44,25 @@ enum class NameCase : std::uint8_t { asIs, lower, upper };
 // Append to a zero-terminated host path of at most hostPathMax bytes;
 // return 0, or -1 when it would not fit.
 [[nodiscard]] int appendText(char* path, std::size_t& length, const char* text);
-// Appends "/" (unless path is empty or ends in one) and the component.
+// The separator that joins host path components: '/' on POSIX, '\\' on
+// Windows (which takes both, but shows its own in diagnostics). Defined by
+// the host .inc file.
+char hostPathSeparator();
+
+// Appends the host separator (unless path is empty or ends in a separator)
+// and the component.
 [[nodiscard]] int appendComponent(char* path, std::size_t& length, const char* text,
                                   std::size_t textLength);
+
+// A file's DOS name as the files bind it: its first 79 characters, up to a
+// zero character, zero-terminated.
+inline void bindName(char (&to)[80], std::string_view name) {
+  std::size_t n = 0;
+  while (n < name.size() && n < 79 && name[n] != '\0') {
+    to[n] = name[n];
+    ++n;
+  }
+  to[n] = '\0';
+}
 
 }  // namespace rt

@@ -129,6 +129,13 @@ FileFacts inspectFile(std::string_view dosName) {
   HostFile file;
   facts.code = dosOpen(name, OpenMode::readOnly, file);
   if (facts.code != 0) return facts;
+  // A device or a pipe may never end (/dev/zero), or give its bytes to the
+  // check instead of the run.
+  if (file.kind != HostKind::disk) {
+    facts.notDisk = true;
+    (void)dosClose(file);
+    return facts;
+  }
   Scan scan;
   for (;;) {
     std::uint32_t got = 0;
@@ -297,6 +304,11 @@ FileFacts describeText(CheckRun& c, std::string_view what, std::string_view dosN
   put(c.line, ": ");
   putNames(c.line, dosName, facts);
   put(c.line, ": ");
+  if (facts.notDisk) {
+    put(c.line, "a device or a pipe, not read through by the check");
+    emit(c);
+    return facts;
+  }
   putSize(c, facts.size);
   put(c.line, ", ");
   putNumber(c.line, facts.lines);
@@ -315,6 +327,11 @@ FileFacts describeRecords(CheckRun& c, std::string_view what, std::string_view d
   put(c.line, ": ");
   putNames(c.line, dosName, facts);
   put(c.line, ": ");
+  if (facts.notDisk) {
+    put(c.line, "a device or a pipe, not read through by the check");
+    emit(c);
+    return facts;
+  }
   putSize(c, facts.size);
   put(c.line, ", ");
   putNumber(c.line, facts.size / recordSize);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "dosname.h"
 #include "modules.h"
 #include "rt/diagnostic.h"
 #include "rt/dosfile.h"
@@ -108,10 +109,6 @@ std::uint16_t ioResult() {
   return code;
 }
 
-void check(Site site) {
-  if (pendingError != 0) RunError(pendingError, site);
-}
-
 void reportLocation(Site site, char (&text)[10]) {
   std::snprintf(text, sizeof text, "%04X:%04X", moduleNumber(site.file),
                 static_cast<unsigned>(site.line & 0xFFFF));
@@ -128,12 +125,7 @@ void RunError(std::uint16_t code, Site site) {
 }
 
 void RunErrorOn(std::uint16_t code, std::string_view dosName, int standardStream, Site site) {
-  std::size_t n = 0;
-  while (n < dosName.size() && n < 79 && dosName[n] != '\0') {
-    failedFile.name[n] = dosName[n];
-    ++n;
-  }
-  failedFile.name[n] = '\0';
+  bindName(failedFile.name, dosName);
   failedFile.standardStream = standardStream;
   failedFile.known = true;
   RunError(code, site);

@@ -36,7 +36,9 @@ void warnExtraArguments(int first) {
     extra = concat(extra.view(), programArgument(n).view());
   }
   if (extra.length == 0) return;
-  writeDiagnostic({"warning: only the first argument is used; ignored: ", extra.view()});
+  writeDiagnostic({first == 2 ? "warning: only the first argument is used; ignored: "
+                              : "warning: only --check and its file are used; ignored: ",
+                   extra.view()});
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // 0 after an open, moves with every transfer and is set by seekRecord.
 #include "rt/recordfile.h"
 
+#include "dosname.h"
+
 namespace rt {
 
 namespace {
@@ -31,12 +33,7 @@ void assign(RecordFile& file, std::string_view name) {
   // Not meant for an open file; its handle must not be lost even so.
   // The binding has no operation whose failure could carry a close error.
   if (file.open) (void)dosClose(file.host);
-  std::size_t n = 0;
-  while (n < name.size() && n < 79 && name[n] != '\0') {
-    file.name[n] = name[n];
-    ++n;
-  }
-  file.name[n] = '\0';
+  bindName(file.name, name);
   file.open = false;
   file.host = HostFile{};
   file.recordSize = 0;
@@ -51,10 +48,6 @@ void openRecords(RecordFile& file, std::uint16_t recordSize) {
 
 void createRecords(RecordFile& file, std::uint16_t recordSize) {
   openHost(file, recordSize, OpenMode::createTruncate, 1);
-}
-
-void createNewRecords(RecordFile& file, std::uint16_t recordSize) {
-  openHost(file, recordSize, OpenMode::createExclusive, 1);
 }
 
 void readRecord(RecordFile& file, void* buffer) {
@@ -129,10 +122,6 @@ void close(RecordFile& file) {
   file.position = 0;
 }
 
-void erase(RecordFile& file) {
-  if (std::uint16_t code = dosErase(file.name); code != 0) setError(code);
-}
-
 }  // namespace unchecked
 
 // The checked forms, made from the unchecked ones (see checked). An empty
@@ -158,9 +147,6 @@ bool atEnd(RecordFile& file, Site site) {
 }
 void close(RecordFile& file, Site site) {
   checked(site, 0, unchecked::close, file);
-}
-void erase(RecordFile& file, Site site) {
-  checked(site, 1, unchecked::erase, file);
 }
 
 }  // namespace rt

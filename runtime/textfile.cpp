@@ -1,8 +1,9 @@
-// Text files: binding, opening, closing and erasing, and the checked forms.
+// Text files: binding, opening and closing, and the checked forms.
 #include "rt/textfile.h"
 
 #include <cstring>
 
+#include "dosname.h"
 #include "textbuffer.h"
 
 namespace rt {
@@ -12,20 +13,12 @@ TextFile standardOutput;
 
 namespace {
 
-void copyName(char (&to)[80], std::string_view name) {
-  std::size_t n = 0;
-  while (n < name.size() && n < 79 && name[n] != '\0') {
-    to[n] = name[n];
-    ++n;
-  }
-  to[n] = '\0';
-}
-
 void resetBuffer(TextFile& file) {
   file.pos = 0;
   file.end = 0;
   file.fast = 0;
   file.window = file.buffer;
+  file.windowLimit = file.buffer + TextFile::bufferSize;
 }
 
 // Opens the host side; on failure the file stays closed with the code pending.
@@ -78,7 +71,7 @@ void startWriting(TextFile& file) {
 }  // namespace
 
 void assign(TextFile& file, std::string_view name) {
-  copyName(file.name, name);
+  bindName(file.name, name);
   file.mode = FileMode::closed;
   file.passOn = false;
   file.host = HostFile{};
@@ -126,10 +119,6 @@ void close(TextFile& file) {
   file.mode = FileMode::closed;
   file.passOn = false;
   resetBuffer(file);
-}
-
-void erase(TextFile& file) {
-  if (std::uint16_t code = dosErase(file.name); code != 0) setError(code);
 }
 
 bool atPhysicalEnd(TextFile& file) {
@@ -198,9 +187,6 @@ void close(TextFile& file, Site site) {
 }
 bool atPhysicalEnd(TextFile& file, Site site) {
   return checked(site, input, unchecked::atPhysicalEnd, file);
-}
-void erase(TextFile& file, Site site) {
-  checked(site, output, unchecked::erase, file);
 }
 
 }  // namespace rt

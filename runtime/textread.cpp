@@ -7,11 +7,14 @@
 // open of it should see. Either way the characters read in form the window.
 #include <cstdlib>
 #include <cstring>
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(__AVX2__)
+#include <immintrin.h>
+#endif
 
 #include "dosname.h"
 #include "rt/diagnostic.h"
+#include "rt/textscan.h"
 #include "textbuffer.h"
-#include "textscan.h"
 
 namespace rt {
 
@@ -52,8 +55,44 @@ LineEndRule ruleFromEnvironment() {
 
 void takeRule(TextFile& file) {
   file.lfEndsLine = lineEndRule() == LineEndRule::any;
+  file.lineStop = file.lfEndsLine ? lf : cr;
   file.ruleKnown = true;
 }
+
+// The LF scan of findNextLineFeed passes over every block of every file, so
+// on x86-64 it takes 64 bytes a step with AVX2 where the processor has it,
+// chosen when the program runs; the 16-byte scan finds the exact place.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(__AVX2__)
+__attribute__((target("avx2"))) const std::uint8_t* skipToLineFeedAvx2(const std::uint8_t* p,
+                                                                       const std::uint8_t* e,
+                                                                       bool afterCr) {
+  const __m256i lfs = _mm256_set1_epi8(lf);
+  const __m256i crs = _mm256_set1_epi8(cr);
+  while (e - p >= 64) {
+    __m256i any = _mm256_setzero_si256();
+    for (int half = 0; half < 64; half += 32) {
+      const std::uint8_t* at = p + half;
+      __m256i l = _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)), lfs);
+      __m256i c =
+          _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at - 1)), crs);
+      any = _mm256_or_si256(any, afterCr ? _mm256_and_si256(l, c) : _mm256_andnot_si256(c, l));
+    }
+    if (!_mm256_testz_si256(any, any)) break;
+    p += 64;
+  }
+  return p;
+}
+
+const std::uint8_t* findLineFeedOf(const std::uint8_t* p, const std::uint8_t* e, bool afterCr) {
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2) p = skipToLineFeedAvx2(p, e, afterCr);
+  return scan::findLineFeed(p, e, afterCr);
+}
+#else
+const std::uint8_t* findLineFeedOf(const std::uint8_t* p, const std::uint8_t* e, bool afterCr) {
+  return scan::findLineFeed(p, e, afterCr);
+}
+#endif
 
 // ---- line ends seen ---------------------------------------------------------
 
@@ -120,7 +159,7 @@ void findNextLineFeed(TextFile& file, std::uint32_t from) {
         from = 1;
       }
       if (at == noLineFeed && from < file.end) {
-        const std::uint8_t* hit = scan::findLineFeed(w + from, w + file.end, afterCr);
+        const std::uint8_t* hit = findLineFeedOf(w + from, w + file.end, afterCr);
         if (hit < w + file.end) at = static_cast<std::uint32_t>(hit - w);
       }
     }
@@ -148,16 +187,11 @@ void recordLineFeeds(TextFile& file) {
 
 // ---- scanning ---------------------------------------------------------------
 
-const std::uint8_t* windowLimit(const TextFile& file) {
-  return file.window == file.buffer ? file.buffer + TextFile::bufferSize
-                                    : file.ahead.data + ReadAhead::size;
-}
-
 // The first character in [p, e) that stops a line: CR, 26, and LF under
 // DOS_LINE_ENDS=any; e when there is none.
 const std::uint8_t* findLineStop(const TextFile& file, const std::uint8_t* p,
                                  const std::uint8_t* e) {
-  return scan::findAny(p, e, windowLimit(file), cr, eof, file.lfEndsLine ? lf : cr);
+  return scan::findAny(p, e, file.windowLimit, cr, eof, file.lineStop);
 }
 
 // Collects characters up to a line stop, the maximum or the physical end.
@@ -267,7 +301,9 @@ std::int32_t readIntegerIn(TextFile& file) {
   for (;;) {
     const std::uint8_t* p = file.window + file.pos;
     const std::uint8_t* e = file.window + file.end;
-    while (p < e && length<sizeof token&& * p> 32) token[length++] = static_cast<char>(*p++);
+    while (p < e && length < sizeof(token) && 32 < *p) {
+      token[length++] = static_cast<char>(*p++);
+    }
     file.pos = static_cast<std::uint32_t>(p - file.window);
     if (p < e || length == sizeof token || !refillBuffer(file)) break;
   }
@@ -296,6 +332,7 @@ void setLineEndRule(LineEndRule newRule) {
 
 void startReading(TextFile& file) {
   file.window = file.buffer;
+  file.windowLimit = file.buffer + TextFile::bufferSize;
   file.pos = 0;
   file.end = 0;
   file.fast = 0;
@@ -303,9 +340,13 @@ void startReading(TextFile& file) {
   file.before = 0;
   file.ruleKnown = false;
   file.lineEnds = LineEndsSeen{};
+  file.stopFrom = 1;
+  file.stopAt = 0;
 }
 
 void startWindow(TextFile& file) {
+  file.stopFrom = 1;
+  file.stopAt = 0;
   if (!file.ruleKnown) takeRule(file);
   findNextLineFeed(file, 0);
 }
@@ -321,9 +362,11 @@ bool refillBuffer(TextFile& file) {
   std::uint16_t code = 0;
   if (dosMayReadAhead(file.host)) {
     file.window = file.ahead.data;
+    file.windowLimit = file.ahead.data + ReadAhead::size;
     code = dosRead(file.host, file.ahead.data, ReadAhead::size, got);
   } else {
     file.window = file.buffer;
+    file.windowLimit = file.buffer + TextFile::bufferSize;
     code = dosRead(file.host, file.buffer, TextFile::bufferSize, got);
   }
   if (code != 0) setError(code);
@@ -343,13 +386,15 @@ ShortString readString(TextFile& file, int maximum) {
   return s;
 }
 
-void skipLine(TextFile& file) {
+}  // namespace unchecked
+
+void skipLineSlow(TextFile& file) {
   if (!readable(file)) return;
   skipLineIn(file);
   settleLineEnds(file);
 }
 
-void skipChars(TextFile& file, int count) {
+void skipCharsSlow(TextFile& file, int count) {
   while (count > 0 && readable(file)) {
     if (file.pos == file.end && !refillBuffer(file)) break;
     std::uint32_t available = file.end - file.pos;
@@ -361,6 +406,8 @@ void skipChars(TextFile& file, int count) {
   }
   settleLineEnds(file);
 }
+
+namespace unchecked {
 
 ShortString readLine(TextFile& file, int maximum) {
   ShortString s = unchecked::readString(file, maximum);
@@ -388,14 +435,14 @@ void readCharArray(TextFile& file, char* array, int maximum) {
   array[n] = '\0';
 }
 
-std::int32_t readInteger(TextFile& file) {
+}  // namespace unchecked
+
+std::int32_t readIntegerSlow(TextFile& file) {
   if (!readable(file)) return 0;
   std::int32_t value = readIntegerIn(file);
   settleLineEnds(file);
   return value;
 }
-
-}  // namespace unchecked
 
 bool atEndSlow(TextFile& file) {
   if (!readable(file)) return true;

@@ -36,24 +36,26 @@ TEST(Check, StandardSetUp) {
   RunResult result = tree.run({}, {"--check", "NOTICE.CFG"});
   EXPECT_EQ(result.exitCode, 0) << result.output;
   EXPECT_EQ(result.errors, "");
-  EXPECT_EQ(shown(tree, result),
-            lines({
-                "  pellucid --check: what a run would read, in its order; nothing is written",
-                "  configuration file: NOTICE.CFG (ROOT/NOTICE.CFG): 35 bytes, 4 lines, CR LF",
-                "  fax log (line 1): \"FAX.LOG\"",
-                "  netmail directory (line 2): \"NET\"",
-                "  recipient (line 3), as stored: \"Sysop\", a zero byte and 30 blanks",
-                "  address: net 250, node 10 (the zone before the \":\" is not kept)",
-                "  attribute: 256 = local",
-                "  fax log: FAX.LOG (ROOT/FAX.LOG): 47 bytes, 3 lines, CR LF",
-                "  netmail directory: NET\\ (ROOT/NET): 1 message (N.MSG)",
-                "  message 2: NET\\2.MSG (ROOT/NET/2.MSG): would be created",
-                "  text line 1 (log line 1): \"Fax from 555 0100\"",
-                "  text line 2 (log line 2): \"2 pages\"",
-                "  text line 3 (the log's last line): \"14:02 Received OK\"",
-                "  message size: 237 bytes",
-                "  result: a real run would succeed (exit code 0)",
-            }));
+  EXPECT_EQ(
+      shown(tree, result),
+      lines({
+          "  pellucid --check: what a run would read, in its order; nothing is written",
+          "  configuration file: NOTICE.CFG (ROOT/NOTICE.CFG): 35 bytes, 4 lines, CR LF",
+          "  fax log (line 1): \"FAX.LOG\"",
+          "  netmail directory (line 2): \"NET\"",
+          "  recipient (line 3), as stored: \"Sysop\", a zero byte and 30 blanks",
+          "  address: zone 2, net 250, node 10 (the message stores net and node; it has no field "
+          "for the zone)",
+          "  attribute: 256 = local",
+          "  fax log: FAX.LOG (ROOT/FAX.LOG): 47 bytes, 3 lines, CR LF",
+          "  netmail directory: NET\\ (ROOT/NET): 1 message (N.MSG)",
+          "  message 2: NET\\2.MSG (ROOT/NET/2.MSG): would be created",
+          "  text line 1 (log line 1): \"Fax from 555 0100\"",
+          "  text line 2 (log line 2): \"2 pages\"",
+          "  text line 3 (the log's last line): \"14:02 Received OK\"",
+          "  message size: 237 bytes",
+          "  result: a real run would succeed (exit code 0)",
+      }));
   EXPECT_EQ(snapshot(tree.dir.path), before);
 
   // The real run writes what the check announced.
@@ -132,6 +134,20 @@ const std::vector<Broken>& brokenCases() {
         "cannot be read (106); a real run "
         "ends here with Runtime error 106 at 0021:",
         "  everything else: not read"}},
+      {"ZoneDigitsBeforeTheColon",
+       config("zone 2 1:2400/10 256\r\n"),
+       standardLog,
+       true,
+       0,
+       {"  address: zone 21, net 2400, node 10 (the message stores net and node; it has no field "
+        "for the zone)"}},
+      {"LogIsADevice",
+       config("2:250/10 256\r\n", "Sysop", "NET", "/dev/null"),
+       standardLog,
+       true,
+       0,
+       {"  fax log: /dev/null (/dev/null): a device or a pipe, not read through by the check",
+        "  the text lines: not read: the log is a device or a pipe, whose lines are the run's"}},
       {"LongRecipient",
        config("2:250/10 256\r\n", std::string(40, 'R')),
        standardLog,
@@ -175,6 +191,32 @@ INSTANTIATE_TEST_SUITE_P(Notice, BrokenSetUp, testing::ValuesIn(brokenCases()),
                          [](const testing::TestParamInfo<Broken>& info) {
                            return std::string(info.param.name);
                          });
+
+// A log on standard input is left alone: the check neither waits for it nor
+// takes what the fax software would send.
+TEST(Check, LogOnStandardInputIsNotRead) {
+  NoticeTree tree(config("2:250/10 257\r\n", "Sysop", "NET", ""));
+  RunResult result = tree.run({.standardInput = "line 1\r\nline 2\r\n"}, {"--check", "NOTICE.CFG"});
+  EXPECT_EQ(result.exitCode, 0) << result.output;
+  EXPECT_NE(result.output.find("\r\n  fax log (line 1): \"\" (standard input)\r\n"),
+            std::string::npos)
+      << result.output;
+  EXPECT_NE(result.output.find("\r\n  fax log: not read: it is standard input, which a check "
+                               "leaves alone\r\n"),
+            std::string::npos)
+      << result.output;
+  EXPECT_EQ(result.output.find("text line"), std::string::npos) << result.output;
+  EXPECT_TRUE(fs::is_empty(tree.net));
+}
+
+// Arguments after the check's file are ignored, with the usual warning.
+TEST(Check, ArgumentsAfterTheFile) {
+  NoticeTree tree;
+  RunResult result = tree.run({}, {"--check", "NOTICE.CFG", "EXTRA"});
+  EXPECT_EQ(result.exitCode, 0) << result.output;
+  EXPECT_EQ(result.errors,
+            "pellucid: warning: only --check and its file are used; ignored: EXTRA\n");
+}
 
 // The sample of examples/pellucid, laid out as the README's tour does.
 TEST(Check, SampleConfiguration) {

@@ -137,7 +137,8 @@ TEST(KilledAtEveryCall, Pellucid) {
       std::vector<std::string> left = namesLike(tree.netmail(), pellucidTemporary);
       EXPECT_LE(left.size(), 1u);
       EXPECT_EQ(others(tree.dir.path, {"NETMAIL/3.MSG"}, pellucidTemporary), before);
-      std::string outcome = published ? "whole message" : "no message";
+      bool isWhole = published && readFile(tree.netmail() / "3.MSG") == whole;
+      std::string outcome = !published ? "no message" : isWhole ? "whole message" : "torn message";
       outcome += left.empty() ? "" : "+leftover";
       ++outcomes.counts[outcome];
 

@@ -99,19 +99,24 @@ TEST(Check, SampleBbsIsExplainedAndLeftAlone) {
           "  display file's first text (control line 4): \"^L\"",
           "  area 1 \"General Uploads\": seen (security level 20 >= 10)",
           "  " + list +
-              "UPLOADS.LST (ROOT/BBS/FILES/UPLOADS.LST): 5 files, 1.1 MB; 464 bytes, CR LF",
+              "UPLOADS.LST (ROOT/BBS/FILES/UPLOADS.LST): 5 files, 1.1 MB; 464 bytes, 7 lines, CR "
+              "LF",
           "  area 2 \"MS-DOS Utilities\": seen (security level 20 >= 10)",
-          "  " + list + "UTILS.LST (ROOT/BBS/FILES/UTILS.LST): 4 files, 0.4 MB; 263 bytes, CR LF",
+          "  " + list +
+              "UTILS.LST (ROOT/BBS/FILES/UTILS.LST): 4 files, 0.4 MB; 263 bytes, 4 lines, CR LF",
           "  area 3 \"Communications & Terminal Programs\": seen (security level 20 >= 10)",
-          "  " + list + "COMM.LST (ROOT/BBS/FILES/COMM.LST): 5 files, 2.4 MB; 439 bytes, CR LF",
+          "  " + list +
+              "COMM.LST (ROOT/BBS/FILES/COMM.LST): 5 files, 2.4 MB; 439 bytes, 7 lines, CR LF",
           "  area 4 \"BBS Doors and Online Games\": seen (security level 20 >= 20)",
-          "  " + list + "DOORS.LST (ROOT/BBS/FILES/DOORS.LST): 3 files, 1.6 MB; 168 bytes, CR LF",
+          "  " + list +
+              "DOORS.LST (ROOT/BBS/FILES/DOORS.LST): 3 files, 1.6 MB; 168 bytes, 3 lines, CR LF",
           "  area 5 \"Sysop Tools (Co-Sysops only)\": not seen (security level 20 < 80)",
           "  " + list +
               "SYSOP.LST (ROOT/BBS/FILES/SYSOP.LST): cannot be read: file not found "
               "(2); a caller who sees the area gets 0 files",
           "  area 6 \"Programming: Pascal and C Sources\": seen (security level 20 >= 10)",
-          "  " + list + "PROG.LST (ROOT/BBS/FILES/PROG.LST): 4 files, 3.3 MB; 256 bytes, CR LF",
+          "  " + list +
+              "PROG.LST (ROOT/BBS/FILES/PROG.LST): 4 files, 3.3 MB; 256 bytes, 4 lines, CR LF",
           "  area 7 \"Windows 3.1 Programs\": seen (security level 20 >= 10)",
           "! " + list +
               "WIN31.LST (ROOT/BBS/FILES/WIN31.LST): cannot be read: file not found "
@@ -120,7 +125,7 @@ TEST(Check, SampleBbsIsExplainedAndLeftAlone) {
           "caller's flag is set)",
           "  " + list +
               "NODELIST.LST (ROOT/BBS/FILES/NODELIST.LST): 2 files, 1.8 MB; 118 bytes, "
-              "CR LF",
+              "2 lines, CR LF",
           "  area 9 \"Registered Users Only\": not seen (access mode 1, the caller's flag is not "
           "set)",
           "  " + list +
@@ -132,10 +137,11 @@ TEST(Check, SampleBbsIsExplainedAndLeftAlone) {
               "caller who sees the area gets 0 files",
           "  area 11 \"Games: Shareware Arcade\": seen (security level 20 >= -1)",
           "    list: c:\\bbs\\files\\games.lst (ROOT/BBS/FILES/GAMES.LST): 5 files, 7.5 MB; 391 "
-          "bytes, CR LF",
+          "bytes, 6 lines, CR LF",
           "  area 12 \"New Uploads (not yet checked)\": seen (access mode 1, the caller's flag "
           "is set)",
-          "  " + list + "NEWUP.LST (ROOT/BBS/FILES/NEWUP.LST): 1 file, 0.0 MB; 64 bytes, CR LF",
+          "  " + list +
+              "NEWUP.LST (ROOT/BBS/FILES/NEWUP.LST): 1 file, 0.0 MB; 64 bytes, 1 line, CR LF",
           "  totals of the areas seen: 9 areas, 29 files, 18.1 MB",
           "! result: a real run would succeed (exit code 0); 1 line above marked \"!\"",
       }));
@@ -305,6 +311,24 @@ TEST(Check, LfOnlyDropFileUnderAnyLineEnds) {
   EXPECT_TRUE(hasLine(output, "  security level (drop file line 4): 20\r\n")) << output;
   EXPECT_TRUE(hasLine(output, "! result: a real run would succeed (exit code 0); 1 line above"))
       << output;
+}
+
+// A list that is a device is counted as the run counts it, but not read
+// through for its size: a device may never end.
+TEST(Check, DeviceAsList) {
+#ifdef _WIN32
+  GTEST_SKIP() << "no /dev/null";
+#endif
+  Bbs bbs;
+  bbs.setAreas({Area{0, 0, "Null", "/dev/null"}});
+  bbstest::RunResult result = bbs.run({"--check", "QUORVEL.CTL"});
+  EXPECT_EQ(result.exitCode, 0) << result.output;
+  EXPECT_NE(
+      result.output.find("\r\n    list: /dev/null (/dev/null): 0 files, 0.0 MB; a device or a "
+                         "pipe, not read through by the check\r\n"),
+      std::string::npos)
+      << result.output;
+  EXPECT_EQ(bbs.run().exitCode, 0);
 }
 
 // The control file that cannot be opened: nothing else can be read.

@@ -89,11 +89,13 @@ TEST_P(LfTwin, WarnsByTheDosRuleAndMatchesItsCrLfTwinUnderAny) {
   {
     Tree tree(c.file);
     bbstest::RunResult r = tree.run("", c.standardInput);
-    std::string named = c.standardInput ? std::string("standard input")
-                                        : std::string(c.dosName) + " (" +
-                                              (c.underTree ? (tree.bbs.dir / c.hostPath).string()
-                                                           : std::string(c.hostPath)) +
-                                              ")";
+    std::string named =
+        c.standardInput
+            ? std::string("standard input")
+            : std::string(c.dosName) + " (" +
+                  (c.underTree ? (tree.bbs.dir.path / c.hostPath).make_preferred().string()
+                               : std::string(c.hostPath)) +
+                  ")";
     std::string warning = "quorvel: warning: " + named +
                           " has LF line ends; DOS text needs CR LF (or set DOS_LINE_ENDS=any)\n";
     std::size_t at = r.errors.find(warning);

@@ -194,20 +194,15 @@ TEST_F(DosLayer, ReadOnlyFileIs5ForWritingEvenAsRoot) {
   EXPECT_EQ(rt::ioResult(), 5);
   rt::unchecked::openAppend(f);
   EXPECT_EQ(rt::ioResult(), 5);
-  rt::unchecked::erase(f);
-  EXPECT_EQ(rt::ioResult(), 5);
+  EXPECT_EQ(rt::dosErase("USERS.SUP"), 5);
   EXPECT_EQ(bbstest::readFile(dir_ / "USERS.SUP"), "ab");
 }
 
 TEST_F(DosLayer, EraseFindsAnyCaseAndMissingIs2) {
   bbstest::writeFile(dir_ / "temp.tmp", "x");
-  rt::pendingError = 0;
-  rt::TextFile f;
-  rt::assign(f, "TEMP.TMP");
-  rt::erase(f);
+  EXPECT_EQ(rt::dosErase("TEMP.TMP"), 0);
   EXPECT_FALSE(fs::exists(dir_ / "temp.tmp"));
-  rt::unchecked::erase(f);
-  EXPECT_EQ(rt::ioResult(), 2);
+  EXPECT_EQ(rt::dosErase("TEMP.TMP"), 2);
 }
 
 TEST_F(DosLayer, ProbeOfMissingFileReturns103) {

@@ -58,6 +58,14 @@ TEST(RunError, BufferedOutputComesBeforeTheReport) {
   EXPECT_TRUE(std::regex_match(r.output.substr(6), reportPattern)) << r.output;
 }
 
+// Tests and fuzzers end a run through the hook instead of the process exit.
+TEST(RunError, TerminateHookGetsTheExitCodeAfterTheReport) {
+  auto r = runProgram(RUNTIME_CHILD_EXE, {"terminatehook"});
+  EXPECT_EQ(r.exitCode, 201);
+  EXPECT_TRUE(std::regex_match(r.output, reportPattern)) << r.output;
+  EXPECT_NE(r.errors.find("hook 201\n"), std::string::npos) << r.errors;
+}
+
 TEST(Runtime, StandardInputStaysOpenAfterClose) {
   auto r = runProgram(RUNTIME_CHILD_EXE, {"echo"}, {.standardInput = "first\r\nsecond\r\n"});
   EXPECT_EQ(r.exitCode, 0);

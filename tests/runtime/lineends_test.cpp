@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "bbstest.h"
+#include "rt/dosfile.h"
 #include "rt/textfile.h"
 
 namespace {
@@ -183,7 +184,11 @@ TEST(LineEndWarning, OncePerFileHoweverOftenItIsRead) {
   }
   std::string errors = testing::internal::GetCapturedStderr();
   EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
-  EXPECT_NE(errors.find("warning: " + name + " (" + name + ") has LF line ends"), std::string::npos)
+  // The host path as the layer spells it (on Windows "/" follows the drive's
+  // own directory).
+  char host[4096];
+  ASSERT_EQ(rt::dosHostPath(name.c_str(), host, sizeof host), 0);
+  EXPECT_NE(errors.find("warning: " + name + " (" + host + ") has LF line ends"), std::string::npos)
       << errors;
 }
 

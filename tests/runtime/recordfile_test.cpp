@@ -114,31 +114,26 @@ TEST_F(RecordFileTest, CreateEmptiesAnExistingFile) {
   EXPECT_EQ(fs::file_size(dir / "1.MSG"), 190u);
 }
 
+// The DOS layer's create-new, which record files no longer offer.
 TEST_F(RecordFileTest, CreateNewNeverTouchesAFileThatExistsInAnyCase) {
   writeFile(dir / "1.msg", "kept");
-  rt::assign(f, path("1.MSG"));
-  rt::unchecked::createNewRecords(f, 190);
-  EXPECT_EQ(rt::ioResult(), 80);
-  EXPECT_FALSE(f.open);
+  rt::HostFile host;
+  EXPECT_EQ(rt::dosOpen(path("1.MSG").c_str(), rt::OpenMode::createExclusive, host), 80);
   EXPECT_EQ(readFile(dir / "1.msg"), "kept");
 
-  rt::assign(f, path("2.MSG"));
-  rt::unchecked::createNewRecords(f, 4);
-  EXPECT_EQ(rt::ioResult(), 0);
-  rt::unchecked::writeRecord(f, "abcd");
-  rt::unchecked::close(f);
-  EXPECT_EQ(rt::ioResult(), 0);
+  ASSERT_EQ(rt::dosOpen(path("2.MSG").c_str(), rt::OpenMode::createExclusive, host), 0);
+  std::uint32_t written = 0;
+  EXPECT_EQ(rt::dosWrite(host, "abcd", 4, written), 0);
+  EXPECT_EQ(written, 4u);
+  EXPECT_EQ(rt::dosClose(host), 0);
   EXPECT_EQ(readFile(dir / "2.MSG"), "abcd");
 }
 
 TEST_F(RecordFileTest, EraseDeletesTheFileInAnyCase) {
   writeFile(dir / "2.msg", "abcd");
-  rt::assign(f, path("2.MSG"));
-  rt::unchecked::erase(f);
-  EXPECT_EQ(rt::ioResult(), 0);
+  EXPECT_EQ(rt::dosErase(path("2.MSG").c_str()), 0);
   EXPECT_FALSE(fs::exists(dir / "2.msg"));
-  rt::unchecked::erase(f);
-  EXPECT_EQ(rt::ioResult(), 2);
+  EXPECT_EQ(rt::dosErase(path("2.MSG").c_str()), 2);
 }
 
 TEST_F(RecordFileTest, OpenFailuresLeaveTheFileClosed) {

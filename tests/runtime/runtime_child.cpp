@@ -49,6 +49,19 @@ void arguments() {
   }
 }
 
+// The terminate hook sees the exit code after the report; one that returns
+// still ends the process with that code.
+void terminateThroughHook() {
+  rt::setTerminateHook([](int exitCode) {
+    char text[] = "hook 000\n";
+    text[5] = static_cast<char>('0' + exitCode / 100);
+    text[6] = static_cast<char>('0' + exitCode / 10 % 10);
+    text[7] = static_cast<char>('0' + exitCode % 10);
+    rt::dosWriteStandardError(text, sizeof text - 1);
+  });
+  rt::RunError(201);
+}
+
 void waitForInterrupt() {
   rt::writeString(rt::standardOutput, "waiting");
   rt::writeLineEnd(rt::standardOutput);
@@ -67,5 +80,6 @@ int main(int argc, char** argv) {
   if (which.view() == "fail") writeThenFail();
   if (which.view() == "args") arguments();
   if (which.view() == "interrupt") waitForInterrupt();
+  if (which.view() == "terminatehook") terminateThroughHook();
   rt::halt(0);
 }

@@ -92,6 +92,24 @@ TEST(Staging, ReadOnlyEntryFailsBeforeAnythingIsMade) {
   fs::permissions(dir / "DIRSALL.BBS", fs::perms::owner_write, fs::perm_options::add);
 }
 
+// The dry run's answer is the open's, and makes nothing.
+TEST(Staging, CheckSaysWhatTheOpenWouldAndMakesNothing) {
+  TempDir dir;
+  writeFile(dir / "DIRSALL.BBS", "old");
+  std::string name = hostName(dir / "DIRSALL.BBS");
+  EXPECT_EQ(rt::dosCheckStage(name.c_str(), rt::StageMode::replace), 0);
+  std::string missing = hostName(dir / "NOSUCH" / "DIRSALL.BBS");
+  EXPECT_EQ(rt::dosCheckStage(missing.c_str(), rt::StageMode::replace), 3);
+  fs::permissions(dir / "DIRSALL.BBS",
+                  fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                  fs::perm_options::remove);
+  EXPECT_EQ(rt::dosCheckStage(name.c_str(), rt::StageMode::replace), 5);
+  int stage = -1;
+  EXPECT_EQ(rt::dosOpenStage(name.c_str(), rt::StageMode::replace, "test", stage), 5);
+  fs::permissions(dir / "DIRSALL.BBS", fs::perms::owner_write, fs::perm_options::add);
+  EXPECT_EQ(entries(dir.path), std::vector<std::string>{"DIRSALL.BBS"});
+}
+
 TEST(Staging, DiscardLeavesTheEntryAndNoTemporary) {
   TempDir dir;
   writeFile(dir / "DIRSALL.BBS", "old");

@@ -128,8 +128,13 @@ using NextStageName = bool (*)(void* context, char (&name)[80], std::uint16_t& c
 
 // Opens a stage for dosName: the temporary file exists, empty, when it
 // returns 0; stage identifies it. next and context: exclusive stages only.
-std::uint16_t dosOpenStage(const char* dosName, StageMode mode, const char* tag, int& stage,
-                           NextStageName next = nullptr, void* context = nullptr);
+[[nodiscard]] std::uint16_t dosOpenStage(const char* dosName, StageMode mode, const char* tag,
+                                         int& stage, NextStageName next = nullptr,
+                                         void* context = nullptr);
+
+// What dosOpenStage would return for dosName (0, or the code it would fail
+// with), found without making anything: for a dry run.
+std::uint16_t dosCheckStage(const char* dosName, StageMode mode);
 
 // From now on the stage is published, not discarded, when the program ends
 // before dosPublishStage (a run-time error, a halt or the user interrupt).
@@ -137,7 +142,7 @@ void dosKeepStage(int stage);
 
 // Puts the temporary file in place (its files must be closed) and closes the
 // stage. On a failure the temporary is removed and the code returned.
-std::uint16_t dosPublishStage(int stage);
+[[nodiscard]] std::uint16_t dosPublishStage(int stage);
 
 // Removes the temporary file and closes the stage.
 void dosDiscardStage(int stage);

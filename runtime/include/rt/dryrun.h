@@ -60,6 +60,7 @@ struct FileFacts {
   std::uint32_t loneLf = 0;  // LF with no CR before it
   std::uint32_t loneCr = 0;  // CR with no LF after it
   bool endMark = false;      // a character 26 stands before the physical end
+  bool notDisk = false;      // a device or a pipe: opened, not read through
 };
 
 // Reads the file that a DOS name gives (cut at 79 characters, as assign

@@ -41,9 +41,6 @@ inline void setError(std::uint16_t code) {
 // Returns pendingError and clears it.
 [[nodiscard]] std::uint16_t ioResult();
 
-// Ends the program through RunError when a code is pending.
-void check(Site site = Site::current());
-
 // Hands on standardOutput, writes "Runtime error NNN at MMMM:LLLL." and ends
 // the program with the code as exit code. The location is the module number
 // of the calling source file and the line of the call (see reportLocation).

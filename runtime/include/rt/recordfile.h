@@ -30,19 +30,15 @@ void writeRecord(RecordFile& file, const void* buffer, Site site = Site::current
 void seekRecord(RecordFile& file, std::int32_t record, Site site = Site::current());
 [[nodiscard]] bool atEnd(RecordFile& file, Site site = Site::current());
 void close(RecordFile& file, Site site = Site::current());
-void erase(RecordFile& file, Site site = Site::current());
 
 namespace unchecked {
 void openRecords(RecordFile& file, std::uint16_t recordSize);
 void createRecords(RecordFile& file, std::uint16_t recordSize);
-// Creates a new file only: 80 (file exists) when the name exists in any case.
-void createNewRecords(RecordFile& file, std::uint16_t recordSize);
 void readRecord(RecordFile& file, void* buffer);
 void writeRecord(RecordFile& file, const void* buffer);
 void seekRecord(RecordFile& file, std::int32_t record);
 [[nodiscard]] bool atEnd(RecordFile& file);
 void close(RecordFile& file);
-void erase(RecordFile& file);
 }  // namespace unchecked
 
 }  // namespace rt

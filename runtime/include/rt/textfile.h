@@ -8,20 +8,24 @@
 // RunError, with the caller's line in the report. The same operations in
 // rt::unchecked only record the failure in pendingError; they are meant for
 // existence probes (unchecked::openRead, unchecked::close, then ioResult).
+// Each checked operation is made from its unchecked one (rt::checked).
 //
 // Reading: CR ends a line, one LF right after it belongs to the line end,
 // and character 26 is the logical end of the file. An LF that follows no CR
 // is an ordinary character, unless DOS_LINE_ENDS=any makes it a line end as
 // well (see LineEndRule). Writing: every line end is CR LF. While a code is pending, reads yield
-// their empty value and writes do nothing; opens, close and erase still run.
+// their empty value and writes do nothing; opens and close still run.
 #pragma once
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "rt/dosfile.h"
 #include "rt/failure.h"
 #include "rt/shortstring.h"
+#include "rt/textscan.h"
 
 namespace rt {
 
@@ -70,12 +74,18 @@ struct TextFile {
   // recorded in lineEnds, so that passing over it takes the out-of-line
   // path, which records it.
   const std::uint8_t* window = nullptr;
+  const std::uint8_t* windowLimit = nullptr;  // end of the array: scans may load up to here
   std::uint32_t fast = 0;
   std::uint32_t nextLineFeed = 0;
   std::uint8_t before = 0;  // the character before window[0], 0 at the start
-  bool ruleKnown = false;   // lfEndsLine taken from lineEndRule()
-  bool lfEndsLine = false;  // DOS_LINE_ENDS=any
-  LineEndsSeen lineEnds;    // since the open
+  // No character of 26 or less lies in window[stopFrom, stopAt): where a
+  // line that starts in there ends (empty when stopFrom > stopAt).
+  std::uint32_t stopFrom = 1;
+  std::uint32_t stopAt = 0;
+  bool ruleKnown = false;      // lfEndsLine taken from lineEndRule()
+  bool lfEndsLine = false;     // DOS_LINE_ENDS=any
+  std::uint8_t lineStop = 13;  // the third character that stops a line: LF under any, else CR
+  LineEndsSeen lineEnds;       // since the open
 
   std::uint8_t buffer[bufferSize];
   ReadAhead ahead;
@@ -113,19 +123,18 @@ void writeFixed(TextFile& file, double value, int width, int decimals, Site site
 void writeLineEnd(TextFile& file, Site site = Site::current());
 
 void close(TextFile& file, Site site = Site::current());
-void erase(TextFile& file, Site site = Site::current());
 
 namespace unchecked {
 void openRead(TextFile& file);
 void create(TextFile& file);
 void openAppend(TextFile& file);
 [[nodiscard]] ShortString readString(TextFile& file, int maximum);
-void skipLine(TextFile& file);
-void skipChars(TextFile& file, int count);
+inline void skipLine(TextFile& file);
+inline void skipChars(TextFile& file, int count);
 [[nodiscard]] ShortString readLine(TextFile& file, int maximum);
 [[nodiscard]] inline char readChar(TextFile& file);
 void readCharArray(TextFile& file, char* array, int maximum);
-[[nodiscard]] std::int32_t readInteger(TextFile& file);
+[[nodiscard]] inline std::int32_t readInteger(TextFile& file);
 [[nodiscard]] inline bool atEnd(TextFile& file);
 [[nodiscard]] bool atPhysicalEnd(TextFile& file);
 void writeString(TextFile& file, std::string_view text, int width = 0);
@@ -134,13 +143,15 @@ void writeInteger(TextFile& file, std::int32_t value, int width = 0);
 void writeFixed(TextFile& file, double value, int width, int decimals);
 void writeLineEnd(TextFile& file);
 void close(TextFile& file);
-void erase(TextFile& file);
 }  // namespace unchecked
 
 // The out-of-line halves of the inline reads below: a refill, the end, a
 // pending code or a file not open for reading.
 [[nodiscard]] char readCharSlow(TextFile& file);
 [[nodiscard]] bool atEndSlow(TextFile& file);
+void skipLineSlow(TextFile& file);
+void skipCharsSlow(TextFile& file, int count);
+[[nodiscard]] std::int32_t readIntegerSlow(TextFile& file);
 
 // The per-character fast paths: one test, then the window. fast is 0
 // unless the file is open for reading.
@@ -156,6 +167,79 @@ inline char unchecked::readChar(TextFile& file) {
 inline bool unchecked::atEnd(TextFile& file) {
   if (canReadBuffered(file)) return file.window[file.pos] == endOfText;
   return atEndSlow(file);
+}
+
+// A line that ends in CR LF inside the window, with no other control
+// character before it: one scan for a character of 26 or less, no call.
+//
+// The scan for the next line is made here too, and kept (stopFrom, stopAt):
+// it depends only on where that line starts, so the processor runs it while
+// the caller is still reading the line's first characters, and the next
+// skipLine finds its answer ready.
+inline void unchecked::skipLine(TextFile& file) {
+  if (canReadBuffered(file)) {
+    std::uint32_t at = file.stopAt;
+    if (file.pos < file.stopFrom || file.pos > at) {
+      const std::uint8_t* p = file.window + file.pos;
+      at = static_cast<std::uint32_t>(
+          scan::findAtMost(p, file.window + file.fast, file.windowLimit, 26) - file.window);
+    }
+    if (at + 2 <= file.fast && file.window[at] == 13 && file.window[at + 1] == 10) {
+      std::uint32_t next = at + 2;
+      file.pos = next;
+      file.stopFrom = next;
+      file.stopAt = static_cast<std::uint32_t>(
+          scan::findAtMost(file.window + next, file.window + file.fast, file.windowLimit, 26) -
+          file.window);
+      return;
+    }
+  }
+  skipLineSlow(file);
+}
+
+inline void unchecked::skipChars(TextFile& file, int count) {
+  if (count <= 0) return;
+  if (pendingError == 0 && file.pos + static_cast<std::uint32_t>(count) <= file.fast) {
+    file.pos += static_cast<std::uint32_t>(count);
+    return;
+  }
+  skipCharsSlow(file, count);
+}
+
+// Up to seven blanks, then one to eight decimal digits, then a character of
+// 32 or less, all inside the window: read eight bytes at a time and
+// converted without a loop (little-endian hosts; others take the general
+// path).
+inline std::int32_t unchecked::readInteger(TextFile& file) {
+  if constexpr (std::endian::native == std::endian::little) {
+    if (pendingError == 0 && file.pos + 16 <= file.fast) {
+      const std::uint8_t* p = file.window + file.pos;
+      std::uint64_t w, high;
+      std::memcpy(&w, p, 8);
+      std::memcpy(&high, p + 8, 8);
+      std::uint64_t notBlank = w ^ 0x2020202020202020u;
+      if (notBlank != 0) {
+        // The eight bytes from the token on, shifted out of the two words
+        // already loaded rather than loaded again after the blanks.
+        unsigned blanks = static_cast<unsigned>(std::countr_zero(notBlank)) / 8;
+        const std::uint8_t* token = p + blanks;
+        if (blanks != 0) w = w >> (8 * blanks) | high << (64 - 8 * blanks);
+        std::uint64_t notDigit =
+            ((w & 0xF0F0F0F0F0F0F0F0u) ^ 0x3030303030303030u) |
+            (((w + 0x0606060606060606u) & 0xF0F0F0F0F0F0F0F0u) ^ 0x3030303030303030u);
+        unsigned digits = notDigit == 0 ? 8 : static_cast<unsigned>(std::countr_zero(notDigit)) / 8;
+        if (digits > 0 && token[digits] <= 32) {
+          std::uint64_t v = (w - 0x3030303030303030u) << (8 * (8 - digits));
+          v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FFu;
+          v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFFu;
+          v = (v * 10000 + (v >> 32)) & 0xFFFFFFFFu;
+          file.pos = static_cast<std::uint32_t>(token + digits - file.window);
+          return static_cast<std::int32_t>(v);
+        }
+      }
+    }
+  }
+  return readIntegerSlow(file);
 }
 
 // The checked inline reads, made from the unchecked ones (see checked).

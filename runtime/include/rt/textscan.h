@@ -30,6 +30,9 @@ inline Vector load(const std::uint8_t* p) {
 inline Vector equal(Vector v, std::uint8_t c) {
   return _mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(c)));
 }
+inline Vector atMost(Vector v, std::uint8_t c) {
+  return _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(static_cast<char>(c))), v);
+}
 inline Vector either(Vector a, Vector b) {
   return _mm_or_si128(a, b);
 }
@@ -59,6 +62,9 @@ inline Vector load(const std::uint8_t* p) {
 }
 inline Vector equal(Vector v, std::uint8_t c) {
   return vceqq_u8(v, vdupq_n_u8(c));
+}
+inline Vector atMost(Vector v, std::uint8_t c) {
+  return vcleq_u8(v, vdupq_n_u8(c));
 }
 inline Vector either(Vector a, Vector b) {
   return vorrq_u8(a, b);
@@ -96,6 +102,13 @@ inline Vector load(const std::uint8_t* p) {
 inline Vector equal(Vector v, std::uint8_t c) {
   std::uint64_t x = v ^ (0x0101010101010101u * c);
   return ~(((x & lows) + lows) | x | lows);
+}
+// Bytes below 128 whose low seven bits, less c + 1, borrow: exact, since
+// every byte of v | highs is at least 128 and no borrow leaves its byte.
+inline Vector atMost(Vector v, std::uint8_t c) {
+  constexpr std::uint64_t highs = ~lows;
+  std::uint64_t t = (v | highs) - 0x0101010101010101u * (c + 1u);
+  return ~t & ~v & highs;
 }
 inline Vector either(Vector a, Vector b) {
   return a | b;
@@ -146,15 +159,57 @@ inline const std::uint8_t* findAny(const std::uint8_t* p, const std::uint8_t* e,
   return p < e ? p : e;
 }
 
-// The first LF of [p, e) that follows a CR (afterCr) or that does not, or e.
-// The byte before p must lie in the same array as p.
-inline const std::uint8_t* findLineFeed(const std::uint8_t* p, const std::uint8_t* e,
-                                        bool afterCr) {
+// The first byte of [p, e) that is c or less, or e; loads as findAny. With
+// SSE2 the first 64 bytes are taken in one step, so that the end of a line
+// of usual length is found without a branch on that length.
+inline const std::uint8_t* findAtMost(const std::uint8_t* p, const std::uint8_t* e,
+                                      const std::uint8_t* limit, std::uint8_t c) {
+#if defined(RT_SCAN_SSE2)
+  if (limit - p >= 64) {
+    auto hitsAt = [p, c](int k) { return bits(atMost(load(p + 16 * k), c)) << (16 * k); };
+    std::uint64_t hits = hitsAt(0) | hitsAt(1) | hitsAt(2) | hitsAt(3);
+    std::ptrdiff_t left = e - p;
+    if (left < 64) hits &= (std::uint64_t{1} << (left < 0 ? 0 : left)) - 1;
+    if (hits != 0) return p + std::countr_zero(hits);
+    if (left <= 64) return e < p ? p : e;
+    p += 64;
+  }
+#endif
+  while (p < e && limit - p >= static_cast<std::ptrdiff_t>(step)) {
+    std::uint64_t hits = bits(atMost(load(p), c));
+    std::ptrdiff_t left = e - p;
+    if (left < static_cast<std::ptrdiff_t>(step)) {
+      hits = keepFirst(hits, static_cast<std::uint32_t>(left));
+    }
+    if (hits != 0) return p + firstIndex(hits);
+    p += step;
+  }
+  while (p < e && c < *p) ++p;
+  return p < e ? p : e;
+}
+
+template <bool afterCr>
+inline const std::uint8_t* findLineFeedOf(const std::uint8_t* p, const std::uint8_t* e) {
   constexpr std::uint8_t cr = 13, lf = 10;
+  auto matches = [](const std::uint8_t* at) {
+    Vector lfs = equal(load(at), lf);
+    Vector crs = equal(load(at - 1), cr);
+    if constexpr (afterCr) {
+      return both(lfs, crs);
+    } else {
+      return butNot(lfs, crs);
+    }
+  };
+  // Most windows hold no such LF at all: four steps to a test.
+  constexpr std::ptrdiff_t block = 4 * static_cast<std::ptrdiff_t>(step);
+  while (e - p >= block) {
+    Vector any = either(either(matches(p), matches(p + step)),
+                        either(matches(p + 2 * step), matches(p + 3 * step)));
+    if (bits(any) != 0) break;
+    p += block;
+  }
   while (e - p >= static_cast<std::ptrdiff_t>(step)) {
-    Vector lfs = equal(load(p), lf);
-    Vector crs = equal(load(p - 1), cr);
-    std::uint64_t hits = bits(afterCr ? both(lfs, crs) : butNot(lfs, crs));
+    std::uint64_t hits = bits(matches(p));
     if (hits != 0) return p + firstIndex(hits);
     p += step;
   }
@@ -162,6 +217,13 @@ inline const std::uint8_t* findLineFeed(const std::uint8_t* p, const std::uint8_
     if (*p == lf && (p[-1] == cr) == afterCr) return p;
   }
   return e;
+}
+
+// The first LF of [p, e) that follows a CR (afterCr) or that does not, or e.
+// The byte before p must lie in the same array as p.
+inline const std::uint8_t* findLineFeed(const std::uint8_t* p, const std::uint8_t* e,
+                                        bool afterCr) {
+  return afterCr ? findLineFeedOf<true>(p, e) : findLineFeedOf<false>(p, e);
 }
 
 }  // namespace rt::scan
