@@ -54,11 +54,13 @@ void keepUnreadInput(TextFile& file) {
 }
 
 void takeUnreadInput(TextFile& file) {
+  // Even with nothing left over, the last character read decides whether an
+  // LF that comes next ends a CR LF or stands alone.
+  file.before = inputCarry.before;
   if (inputCarry.count == 0) return;
   std::memcpy(file.buffer, inputCarry.data, inputCarry.count);
   file.pos = 0;
   file.end = inputCarry.count;
-  file.before = inputCarry.before;
   inputCarry.count = 0;
   startWindow(file);
 }

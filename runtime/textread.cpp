@@ -447,6 +447,9 @@ bool refillBuffer(TextFile& file) {
     code = dosRead(file.host, file.buffer, TextFile::bufferSize, got);
   }
   if (code != 0) setError(code);
+  // Past its physical end a stream has no character before what may still
+  // come (a terminal after Ctrl-D, or the next stream on standard input).
+  if (got == 0) file.before = 0;
   file.pos = 0;
   file.end = got;
   startWindow(file);

@@ -56,8 +56,15 @@ TEST(Concurrency, TwentyRunsAtOnceGiveTwentyDistinctCompleteMessages) {
   // half a minute has gone by, when the checks below will tell what went wrong).
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
 #ifndef _WIN32
-  int gate = ::open((dir / "GATE").c_str(), O_WRONLY);
-  ASSERT_GE(gate, 0);
+  // The writing end opens once a run waits at the gate. Without waiting for
+  // it in open: runs that all ended before the gate would hang the test.
+  int gate = -1;
+  auto opened = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (gate < 0 && std::chrono::steady_clock::now() < opened) {
+    gate = ::open((dir / "GATE").c_str(), O_WRONLY | O_NONBLOCK);
+    if (gate < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_GE(gate, 0) << "no run opened its log";
 #endif
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   auto fileCount = [&] {
@@ -69,7 +76,7 @@ TEST(Concurrency, TwentyRunsAtOnceGiveTwentyDistinctCompleteMessages) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
 #ifndef _WIN32
-  ::close(gate);  // the end of every log: three empty lines
+  if (gate >= 0) ::close(gate);  // the end of every log: three empty lines
 #endif
   for (auto& t : threads) t.join();
 

@@ -1,6 +1,7 @@
 // Files of more than 2 GiB, as a file list or a netmail directory on a large
 // disk has them: sparse files, so that they take no room. On a 32-bit host
 // these need 64-bit file offsets; without them the files cannot be opened.
+// A file stamped after 2038 needs 64-bit times there, or it is not found.
 #include <cstdint>
 #include <fstream>
 #include <string>
@@ -77,6 +78,27 @@ TEST_F(LargeFile, TextFileBeyondFourGibibytes) {
   std::string tail(10, '?');
   in.read(tail.data(), 10);
   EXPECT_EQ(tail, "appended\r\n");
+}
+
+// 1 January 2040, beyond what a 32-bit time can hold: set by the host's
+// touch, whatever this build's time type.
+TEST_F(LargeFile, FileStampedAfter2038) {
+  std::string late = (dir / "LATE.TXT").string();
+  bbstest::writeFile(late, "stamped\r\n");
+#ifdef _WIN32
+  GTEST_SKIP() << "the tests set file times on POSIX hosts only";
+#else
+  bbstest::RunResult touched =
+      bbstest::runProgram("/usr/bin/touch", {"-d", "2040-01-01 00:00:00 UTC", late});
+  if (touched.exitCode != 0) GTEST_SKIP() << "no file times after 2038 here: " << touched.errors;
+#endif
+  rt::TextFile f;
+  rt::assign(f, late);
+  rt::unchecked::openRead(f);
+  ASSERT_EQ(rt::ioResult(), 0);  // a 32-bit time: 2, as if there were no such file
+  EXPECT_EQ(rt::readLine(f, 255).view(), "stamped");
+  rt::close(f);
+  EXPECT_EQ(rt::pendingError, 0);
 }
 
 }  // namespace

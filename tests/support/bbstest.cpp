@@ -13,8 +13,11 @@ namespace bbstest {
 TempDir::~TempDir() {
   std::error_code ec;
   // Read-only files and directories made by a test must not stop the cleanup.
+  // A symbolic link is left alone: changing its mode would change its target
+  // (a test's link to /dev/null made the system's /dev/null executable).
   for (auto it = fs::recursive_directory_iterator(path, ec); !ec && it != fs::end(it);
        it.increment(ec)) {
+    if (it->is_symlink(ec)) continue;
     fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
   }
   fs::remove_all(path, ec);
