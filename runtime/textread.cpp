@@ -24,6 +24,8 @@ constexpr std::uint8_t cr = 13;
 constexpr std::uint8_t lf = 10;
 constexpr std::uint8_t eof = 26;
 constexpr std::uint32_t noLineFeed = 0xFFFFFFFFu;
+constexpr unsigned mayHoldLoneLf = 1;  // TextFile::lineFeedKinds
+constexpr unsigned mayHoldCrLf = 2;
 
 // A read may go on: no code pending, and the file open for reading.
 bool readable(TextFile& file) {
@@ -94,6 +96,82 @@ const std::uint8_t* findLineFeedOf(const std::uint8_t* p, const std::uint8_t* e,
 }
 #endif
 
+// ---- marks --------------------------------------------------------------
+
+// The marks of 64 bytes: bit k set when p[k] is 26 or less.
+std::uint64_t marksOf(const std::uint8_t* p) {
+#if defined(RT_SCAN_SSE2)
+  std::uint64_t m = 0;
+  for (int k = 0; k < 4; ++k)
+    m |= scan::bits(scan::atMost(scan::load(p + 16 * k), eof)) << (16 * k);
+  return m;
+#else
+  std::uint64_t m = 0;
+  for (unsigned k = 0; k < 64; ++k) m |= std::uint64_t{p[k] <= eof} << k;
+  return m;
+#endif
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(__AVX2__)
+// Also finds out, in the same pass, which kinds of LF the blocks hold
+// (mayHoldLoneLf, mayHoldCrLf); before is the character before p.
+__attribute__((target("avx2"))) unsigned markBlocksAvx2(const std::uint8_t* p, std::uint32_t blocks,
+                                                        std::uint64_t* marks, std::uint8_t before) {
+  const __m256i limit = _mm256_set1_epi8(eof);
+  const __m256i lfs = _mm256_set1_epi8(lf);
+  const __m256i crs = _mm256_set1_epi8(cr);
+  std::uint64_t crBefore = before == cr ? 1 : 0;
+  std::uint64_t lone = 0, crLf = 0;
+  for (std::uint32_t i = 0; i < blocks; ++i, p += 64) {
+    __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+    // movemask gives 32 bits of an int; through uint32_t to keep them.
+#define RT_BITS(v) static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(v)))
+    marks[i] = RT_BITS(_mm256_cmpeq_epi8(_mm256_min_epu8(b, limit), b)) << 32 |
+               RT_BITS(_mm256_cmpeq_epi8(_mm256_min_epu8(a, limit), a));
+    std::uint64_t lfBits =
+        RT_BITS(_mm256_cmpeq_epi8(b, lfs)) << 32 | RT_BITS(_mm256_cmpeq_epi8(a, lfs));
+    std::uint64_t crBits =
+        RT_BITS(_mm256_cmpeq_epi8(b, crs)) << 32 | RT_BITS(_mm256_cmpeq_epi8(a, crs));
+#undef RT_BITS
+    std::uint64_t afterCr = crBits << 1 | crBefore;
+    lone |= lfBits & ~afterCr;
+    crLf |= lfBits & afterCr;
+    crBefore = crBits >> 63;
+  }
+  return (lone != 0 ? mayHoldLoneLf : 0u) | (crLf != 0 ? mayHoldCrLf : 0u);
+}
+#endif
+
+// Marks the window's characters of 26 or less (TextFile::marks), and
+// notes which kinds of LF it may hold (TextFile::lineFeedKinds).
+void markWindow(TextFile& file) {
+  const std::uint8_t* w = file.window;
+  std::uint32_t whole = file.end / 64;
+  std::uint32_t i = 0;
+  unsigned kinds = mayHoldLoneLf | mayHoldCrLf;  // not known
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(__AVX2__)
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2) {
+    kinds = markBlocksAvx2(w, whole, file.marks, file.before);
+    i = whole;
+  }
+#endif
+  for (; i < whole; ++i) file.marks[i] = marksOf(w + 64 * i);
+  if (file.end % 64 != 0) {
+    std::uint64_t m = 0;
+    for (std::uint32_t k = 64 * whole; k < file.end; ++k) {
+      m |= std::uint64_t{w[k] <= eof} << (k % 64);
+      if (w[k] == lf) {
+        std::uint8_t previous = k == 0 ? file.before : w[k - 1];
+        kinds |= previous == cr ? mayHoldCrLf : mayHoldLoneLf;
+      }
+    }
+    file.marks[whole] = m;
+  }
+  file.lineFeedKinds = static_cast<std::uint8_t>(kinds);
+}
+
 // ---- line ends seen ---------------------------------------------------------
 
 // Host paths of the files already warned about, as hashes: one warning per
@@ -152,7 +230,7 @@ void findNextLineFeed(TextFile& file, std::uint32_t from) {
       const void* hit = std::memchr(w + from, lf, file.end - from);
       if (hit != nullptr)
         at = static_cast<std::uint32_t>(static_cast<const std::uint8_t*>(hit) - w);
-    } else {
+    } else if ((file.lineFeedKinds & (seen.crLf ? mayHoldLoneLf : mayHoldCrLf)) != 0) {
       bool afterCr = !seen.crLf;
       if (from == 0) {
         if (w[0] == lf && (file.before == cr) == afterCr) at = 0;
@@ -340,11 +418,10 @@ void startReading(TextFile& file) {
   file.before = 0;
   file.ruleKnown = false;
   file.lineEnds = LineEndsSeen{};
-  file.stopFrom = 1;
-  file.stopAt = 0;
 }
 
 void startWindow(TextFile& file) {
+  markWindow(file);
   file.stopFrom = 1;
   file.stopAt = 0;
   if (!file.ruleKnown) takeRule(file);

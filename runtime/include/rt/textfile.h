@@ -78,8 +78,17 @@ struct TextFile {
   std::uint32_t fast = 0;
   std::uint32_t nextLineFeed = 0;
   std::uint8_t before = 0;  // the character before window[0], 0 at the start
-  // No character of 26 or less lies in window[stopFrom, stopAt): where a
-  // line that starts in there ends (empty when stopFrom > stopAt).
+  // Bit i % 64 of marks[i / 64] is set when window[i] is 26 or less (a
+  // CR, an LF, the end mark or another control character), for i < end;
+  // the bits from end on are clear. Made when the window is filled, so
+  // that the inline skipLine finds a line's end with one look.
+  static constexpr std::uint32_t markWords = ReadAhead::size / 64;
+  std::uint64_t marks[markWords];
+  // The kinds of LF the window may hold (1: after no CR, 2: after a CR),
+  // found while it was marked: a kind it lacks is not searched for.
+  std::uint8_t lineFeedKinds = 3;
+  // No mark lies in window[stopFrom, stopAt): where a line that starts in
+  // there ends (nothing is known when stopFrom > stopAt).
   std::uint32_t stopFrom = 1;
   std::uint32_t stopAt = 0;
   bool ruleKnown = false;      // lfEndsLine taken from lineEndRule()
@@ -169,28 +178,35 @@ inline bool unchecked::atEnd(TextFile& file) {
   return atEndSlow(file);
 }
 
+// The first mark at or after pos, or end.
+inline std::uint32_t nextMark(const TextFile& file, std::uint32_t pos) {
+  std::uint32_t word = pos / 64;
+  std::uint64_t ahead = word < TextFile::markWords ? file.marks[word] >> (pos % 64) : 0;
+  if (ahead != 0) return pos + static_cast<std::uint32_t>(std::countr_zero(ahead));
+  while (++word * 64 < file.end) {
+    if (file.marks[word] != 0) {
+      return word * 64 + static_cast<std::uint32_t>(std::countr_zero(file.marks[word]));
+    }
+  }
+  return file.end;
+}
+
 // A line that ends in CR LF inside the window, with no other control
-// character before it: one scan for a character of 26 or less, no call.
+// character before it: its end is the first mark at or after pos.
 //
-// The scan for the next line is made here too, and kept (stopFrom, stopAt):
-// it depends only on where that line starts, so the processor runs it while
-// the caller is still reading the line's first characters, and the next
-// skipLine finds its answer ready.
+// The end of the next line is looked up here too, and kept (stopFrom,
+// stopAt): it depends only on where that line starts, so the processor
+// finds it while the caller is still reading the line's first characters,
+// and the next skipLine has its answer ready.
 inline void unchecked::skipLine(TextFile& file) {
   if (canReadBuffered(file)) {
     std::uint32_t at = file.stopAt;
-    if (file.pos < file.stopFrom || file.pos > at) {
-      const std::uint8_t* p = file.window + file.pos;
-      at = static_cast<std::uint32_t>(
-          scan::findAtMost(p, file.window + file.fast, file.windowLimit, 26) - file.window);
-    }
+    if (file.pos < file.stopFrom || file.pos > at) at = nextMark(file, file.pos);
     if (at + 2 <= file.fast && file.window[at] == 13 && file.window[at + 1] == 10) {
       std::uint32_t next = at + 2;
       file.pos = next;
       file.stopFrom = next;
-      file.stopAt = static_cast<std::uint32_t>(
-          scan::findAtMost(file.window + next, file.window + file.fast, file.windowLimit, 26) -
-          file.window);
+      file.stopAt = nextMark(file, next);
       return;
     }
   }
