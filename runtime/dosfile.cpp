@@ -46,6 +46,7 @@ struct Resolved {
 HostStat hostStat(const char* path);
 int hostListDirectory(const char* path, bool (*visit)(void*, const char*), void* context);
 std::uint16_t hostOpen(const char* path, OpenMode mode, bool exists, HostFile& file);
+std::uint16_t hostClose(HostFile& file);  // releases the handle; standard streams stay open
 int hostUnlink(const char* path);
 const char* hostRootPrefix();  // where a name that starts with a separator begins
 // Where the names of a drive that no DOS_DRIVE_X maps begin, when the host
@@ -502,7 +503,61 @@ std::uint16_t publishExclusive(StageSlot& slot) {
   return e == 0 ? 0 : dosErrorFromHost(e);
 }
 
+// The handles dosOpen gave that are not released yet, each with the number
+// of its open (serial 0 marks a free slot). Opens are numbered from 1 on.
+struct CountedFiles {
+  HostFile files[countedFiles];
+  std::uint32_t lastSerial = 0;
+};
+
+CountedFiles counted;
+
+std::uint16_t countOpened(std::uint16_t code, HostFile& file) {
+  if (code != 0) return code;
+  for (HostFile& slot : counted.files) {
+    if (slot.serial != 0) continue;
+    if (++counted.lastSerial == 0) counted.lastSerial = 1;
+    file.serial = counted.lastSerial;
+    slot = file;
+    break;
+  }
+  return 0;
+}
+
+HostFile* countedSlot(const HostFile& file) {
+  for (HostFile& slot : counted.files) {
+    if (slot.serial == file.serial && slot.handle == file.handle) return &slot;
+  }
+  return nullptr;
+}
+
 }  // namespace
+
+std::uint32_t dosOpenMark() {
+  return counted.lastSerial;
+}
+
+void dosCloseSince(std::uint32_t mark) {
+  for (HostFile& slot : counted.files) {
+    if (slot.serial > mark) {
+      (void)hostClose(slot);  // the step's own report stands; a close error adds nothing
+      slot = HostFile{};
+    }
+  }
+}
+
+std::uint16_t dosClose(HostFile& file) {
+  if (file.serial != 0) {
+    HostFile* slot = countedSlot(file);
+    if (slot == nullptr) {
+      // Released already by dosCloseSince: the number may be another file's now.
+      file = HostFile{};
+      return 0;
+    }
+    *slot = HostFile{};
+  }
+  return hostClose(file);
+}
 
 std::uint16_t dosCheckStage(const char* dosName, StageMode mode) {
   Resolved r;
@@ -640,7 +695,9 @@ void dosSettleStagesAtInterrupt() {
 
 std::uint16_t dosOpen(const char* dosName, OpenMode mode, HostFile& file) {
   file = HostFile{};
-  if (const StageSlot* slot = stagedFile(dosName)) return hostOpen(slot->temp, mode, true, file);
+  if (const StageSlot* slot = stagedFile(dosName)) {
+    return countOpened(hostOpen(slot->temp, mode, true, file), file);
+  }
   Resolved r;
   if (std::uint16_t code = resolve(dosName, r); code != 0) return code;
   switch (mode) {
@@ -657,7 +714,7 @@ std::uint16_t dosOpen(const char* dosName, OpenMode mode, HostFile& file) {
       if (r.stat.exists) return err::fileExists;
       break;
   }
-  return hostOpen(r.path, mode, r.stat.exists, file);
+  return countOpened(hostOpen(r.path, mode, r.stat.exists, file), file);
 }
 
 std::uint16_t dosErase(const char* dosName) {

@@ -162,6 +162,39 @@ TEST(OpenFiles, PellucidOutOfDescriptors) {
   expectPellucidStops(tree, before, r, 4, false);
 }
 
+// A check goes on past a list whose reading ends in a run-time error. The
+// handle that the failing step had opened must not stay open, or under a
+// descriptor limit that a real run lives with, the later lists would fail
+// with 4 instead of telling their own problem.
+TEST(OpenFiles, CheckPastManyFailingLists) {
+  constexpr int lists = 40;
+  QuorvelTree tree;
+  std::string areas;
+  for (int i = 1; i <= lists; ++i) {
+    std::string name = "BAD" + std::to_string(i) + ".LST";
+    areas += areaRecord(0, 0, "Area " + std::to_string(i), "C:\\BBS\\LISTS\\" + name);
+    bbstest::writeFile(tree.list(name.c_str()), "BAD.ZIP       many  03-12-95\r\n");
+  }
+  bbstest::writeFile(tree.mwork("FAREA.DAT"), areas);
+  // The caller's record: 10 bytes a conference and 2 an area, no flag set.
+  bbstest::writeFile(tree.mwork("USERS.SUP"), std::string(10 * 2 + 2 * lists, '\0'));
+  Snapshot before = bbstest::snapshot(tree.dir.path);
+  // A real run of the sample needs 8 (FailurePoints.FewestDescriptors).
+  bbstest::RunResult r =
+      run(QUORVEL_EXE, {"--check", "QUORVEL.CTL"}, tree.options(), {.nofile = 9});
+  EXPECT_EQ(r.exitCode, 106) << r.output << r.errors;
+  for (int i = 1; i <= lists; ++i) {
+    std::string name = "BAD" + std::to_string(i) + ".LST";
+    std::string line = "!   list: C:\\BBS\\LISTS\\" + name + " (" +
+                       tree.list(name.c_str()).string() +
+                       "): bad numeric format: a number that cannot be read (106); a real run " +
+                       (i == 1 ? "ends" : "would end") + " here with Runtime error 106";
+    EXPECT_NE(r.output.find(line), std::string::npos) << line << "\n" << r.output;
+  }
+  EXPECT_EQ(r.output.find("(4)"), std::string::npos) << r.output;
+  EXPECT_EQ(changedFiles(before, bbstest::snapshot(tree.dir.path)), std::set<std::string>{});
+}
+
 void readOnly(const path& file) {
   fs::permissions(file, fs::perms::owner_read);
 }

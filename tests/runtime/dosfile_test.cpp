@@ -122,6 +122,31 @@ TEST_F(DosLayer, BothSeparatorsAndAnyCaseFindTheFile) {
   EXPECT_EQ(openCode((dir_.path / "mwork" / "farea.dat").string()), 0);  // from the host root
 }
 
+// What a stopped dry-run step left open: the handles opened since the mark
+// are released, the earlier ones stay, and a file that still holds a
+// released handle closes without reaching the file that was opened next
+// (on POSIX, under the same number).
+TEST_F(DosLayer, CloseSinceMarkReleasesOnlyTheLaterHandles) {
+  for (const char* name : {"EARLIER", "LATER", "NEXT"}) bbstest::writeFile(dir_ / name, name);
+  const auto firstByte = [](rt::HostFile& file) {
+    char c = 0;
+    std::uint32_t got = 0;
+    EXPECT_EQ(rt::dosRead(file, &c, 1, got), 0);
+    return got == 1 ? c : '?';
+  };
+  rt::HostFile earlier, later, next;
+  ASSERT_EQ(rt::dosOpen("EARLIER", rt::OpenMode::readOnly, earlier), 0);
+  std::uint32_t mark = rt::dosOpenMark();
+  ASSERT_EQ(rt::dosOpen("LATER", rt::OpenMode::readOnly, later), 0);
+  rt::dosCloseSince(mark);
+  ASSERT_EQ(rt::dosOpen("NEXT", rt::OpenMode::readOnly, next), 0);
+  EXPECT_EQ(rt::dosClose(later), 0);
+  EXPECT_EQ(firstByte(next), 'N');
+  EXPECT_EQ(firstByte(earlier), 'E');
+  EXPECT_EQ(rt::dosClose(next), 0);
+  EXPECT_EQ(rt::dosClose(earlier), 0);
+}
+
 TEST_F(DosLayer, MissingFileIs2AndMissingDirectoryIs3) {
   fs::create_directory(dir_ / "MWORK");
   EXPECT_EQ(openCode("MWORK\\NOPE.DAT"), 2);

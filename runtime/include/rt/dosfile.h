@@ -30,7 +30,8 @@ enum class HostKind : std::uint8_t {
 struct HostFile {
   std::intptr_t handle = -1;
   HostKind kind = HostKind::none;
-  bool standard = false;  // one of the process's standard streams: never released
+  bool standard = false;     // one of the process's standard streams: never released
+  std::uint32_t serial = 0;  // which dosOpen opened it (0: not counted)
 };
 
 enum class OpenMode : std::uint8_t {
@@ -90,6 +91,17 @@ void dosWriteStandardError(const char* data, std::uint32_t count);
 
 // Releases the handle; standard streams stay open.
 [[nodiscard]] std::uint16_t dosClose(HostFile& file);
+
+// The handles that dosOpen gave and dosClose has not released yet are
+// counted, so that a dry run can close what a step left open when it stopped
+// (a run-time error unwinds it past its closes): dosOpenMark before the
+// step, dosCloseSince(mark) after it stopped. A file still holding one of
+// those handles then closes as a no-op, never reaching a later file that got
+// the same number. Fixed storage: past countedFiles at once, a handle goes
+// uncounted and only its own dosClose releases it.
+constexpr std::size_t countedFiles = 64;
+[[nodiscard]] std::uint32_t dosOpenMark();
+void dosCloseSince(std::uint32_t mark);
 
 // Calls visit for every entry name of a directory (in host spelling, without
 // "." and ".."); one pass over the directory. visit returns false to stop.

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "rt/dosfile.h"
 #include "rt/failure.h"
 #include "rt/shortstring.h"
 #include "rt/textfile.h"
@@ -24,15 +25,19 @@ struct StepStop {
 };
 
 // Runs step; false, with the stop filled in, when it would have ended the
-// program. The code left pending by a stop is cleared, so that the next step
-// starts as a real run's would.
+// program. The code left pending by a stop is cleared, and the files the
+// step opened and did not close are closed, so that the next step starts as
+// a real run's would: with the handles a real run has. A file that such a
+// step left open is closed then; closing it again does nothing.
 template <typename Step>
 [[nodiscard]] bool runStep(Step&& step, StepStop& stop) {
+  std::uint32_t mark = dosOpenMark();
   try {
     step();
     return true;
   } catch (const StepStop& stopped) {
     stop = stopped;
+    dosCloseSince(mark);
     pendingError = 0;
     return false;
   }
