@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "areaflags.h"
+#include "arealayout.h"
 #include "areareport.h"
 #include "display.h"
 #include "dropfile.h"
@@ -146,13 +147,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::uint32_t usersWords = in.word();
   std::string areas;
   for (int n = 0; n < areaRecords.whole && n < 8; ++n) {
-    std::string record(1280, '\0');
+    std::string record(arealayout::recordSize, '\0');
     std::string_view fields = in.bytes(44);
     record.replace(0, 4, fields.substr(0, fields.size() < 4 ? fields.size() : 4));
-    if (fields.size() > 4) record.replace(6, fields.size() - 4, fields.substr(4));
+    if (fields.size() > 4) {
+      record.replace(arealayout::descriptionAt, fields.size() - 4, fields.substr(4));
+    }
     if ((record[45] & 1) != 0) {
       std::string path = fuzz::scratch() + "L";
-      record.replace(209, path.size(), path);
+      record.replace(arealayout::listPathAt, path.size(), path);
     }
     areas += record;
   }
@@ -166,11 +169,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::resizeScratch("MWORK/MCONF.DAT",
                       conferenceRecords.whole * 256ull + conferenceRecords.partial);
   fuzz::writeScratch("MWORK/FAREA.DAT", areas);
-  fuzz::resizeScratch("MWORK/FAREA.DAT", areaRecords.whole * 1280ull + areaRecords.partial);
+  fuzz::resizeScratch("MWORK/FAREA.DAT", areaRecords.whole * std::uint64_t{arealayout::recordSize} +
+                                             areaRecords.partial);
   fuzz::writeScratch("MWORK/USERS.SUP", usersHead);
   std::uint64_t usersSize = usersHead.size() + 2ull * usersWords;
   fuzz::resizeScratch("MWORK/USERS.SUP", usersSize);
-  areas.resize(static_cast<std::size_t>(areaRecords.whole) * 1280, '\0');
+  areas.resize(static_cast<std::size_t>(areaRecords.whole) * arealayout::recordSize, '\0');
 
   int conferences = 0, areaCount = 0;
   std::int16_t gotCount = 0;
@@ -234,12 +238,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   long files = 0;
   double mb = 0;
   for (int n = 1; n <= areaCount; ++n) {
-    std::string_view record = std::string_view(areas).substr((n - 1) * 1280ull, 1280);
-    bool seen = wordAt(record, 4) == 1 ? flags[n] : level >= wordAt(record, 0);
+    std::string_view record =
+        std::string_view(areas).substr((n - 1) * arealayout::recordSize, arealayout::recordSize);
+    bool seen = wordAt(record, arealayout::accessModeAt) == 1
+                    ? flags[n]
+                    : level >= wordAt(record, arealayout::minSecurityAt);
     if (!seen) continue;
-    std::string description(record.substr(6, 40));
+    std::string description(record.substr(arealayout::descriptionAt, 40));
     for (char& ch : description) ch = ch == 0 ? ' ' : ch;
-    bool listed = record[209] != 0;
+    bool listed = record[arealayout::listPathAt] != 0;
     double areaMb = listed ? fixedListBytes / 1048560.0 : 0.0;
     expected += fuzz::displayRow(n, description, listed ? 2 : 0, areaMb);
     files += listed ? 2 : 0;

@@ -5,6 +5,7 @@
 // size.
 #include <sys/stat.h>
 
+#include "arealayout.h"
 #include "areareport.h"
 #include "display.h"
 #include "harness.h"
@@ -16,10 +17,10 @@ namespace {
 using fuzz::expectEqual;
 
 std::string areaRecord() {
-  std::string record(1280, '\0');
-  record.replace(6, 5, "FILES");
+  std::string record(arealayout::recordSize, '\0');
+  record.replace(arealayout::descriptionAt, 5, "FILES");
   std::string path = fuzz::scratch() + "L";
-  record.replace(209, path.size(), path);
+  record.replace(arealayout::listPathAt, path.size(), path);
   return record;
 }
 

@@ -141,13 +141,7 @@ void runCheck(std::string_view configFileName) {
   Check c;
   rt::startDryRun(c, "pellucid");
 
-  rt::FileFacts configFacts;
-  if (configFileName.empty()) {
-    rt::put(c.line, "configuration file: standard input");
-    emit(c);
-  } else {
-    configFacts = rt::describeText(c, "configuration file", configFileName);
-  }
+  rt::FileFacts configFacts = rt::describeInput(c, "configuration file", configFileName);
   NoticeConfig config{};
   rt::StepStop stop;
   if (!rt::runStep([&] { config = readNoticeConfig(configFileName); }, stop)) {

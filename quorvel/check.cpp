@@ -334,13 +334,7 @@ void runCheck(std::string_view controlFileName) {
   rt::TextFile controlFile;
   rt::ShortString dropDirectory;
   rt::StepStop stop;
-  rt::FileFacts control;
-  if (controlFileName.empty()) {
-    rt::put(c.line, "control file: standard input");
-    emit(c);
-  } else {
-    control = describeText(c, "control file", controlFileName);
-  }
+  rt::FileFacts control = rt::describeInput(c, "control file", controlFileName);
   if (!rt::runStep([&] { dropDirectory = openControlFile(controlFileName, controlFile); }, stop)) {
     stopLine(c, "control file", controlFileName, control, stop);
     notRead(c, "everything else", "the control file names the drop directory");

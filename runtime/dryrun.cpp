@@ -294,21 +294,33 @@ bool putLineEnds(CheckRun& c, const FileFacts& facts) {
   return true;
 }
 
+namespace {
+
+// Starts the line of a file as found, "WHAT: NAMES: ", and says whether its
+// contents follow. A file that cannot be read gets no line (the step that
+// opens it tells why); a device or a pipe is not read through, and its line
+// is written here.
+bool startFileLine(CheckRun& c, std::string_view what, std::string_view dosName,
+                   const FileFacts& facts) {
+  if (facts.code != 0) return false;
+  put(c.line, what);
+  put(c.line, ": ");
+  putNames(c.line, dosName, facts);
+  put(c.line, ": ");
+  if (!facts.notDisk) return true;
+  put(c.line, "a device or a pipe, not read through by the check");
+  emit(c);
+  return false;
+}
+
+}  // namespace
+
 // A text file as found: size, lines and line ends. A lone LF is an ordinary
 // character in DOS text, so a file that holds one reads differently from
 // what the eye sees.
 FileFacts describeText(CheckRun& c, std::string_view what, std::string_view dosName) {
   FileFacts facts = inspectFile(dosName);
-  if (facts.code != 0) return facts;  // the step that opens it tells why
-  put(c.line, what);
-  put(c.line, ": ");
-  putNames(c.line, dosName, facts);
-  put(c.line, ": ");
-  if (facts.notDisk) {
-    put(c.line, "a device or a pipe, not read through by the check");
-    emit(c);
-    return facts;
-  }
+  if (!startFileLine(c, what, dosName, facts)) return facts;
   putSize(c, facts.size);
   put(c.line, ", ");
   putNumber(c.line, facts.lines);
@@ -318,20 +330,19 @@ FileFacts describeText(CheckRun& c, std::string_view what, std::string_view dosN
   return facts;
 }
 
+FileFacts describeInput(CheckRun& c, std::string_view what, std::string_view dosName) {
+  if (!dosName.empty()) return describeText(c, what, dosName);
+  put(c.line, what);
+  put(c.line, ": standard input");
+  emit(c);
+  return FileFacts{};
+}
+
 // A record file as found: size and whole records.
 FileFacts describeRecords(CheckRun& c, std::string_view what, std::string_view dosName,
                           std::uint32_t recordSize) {
   FileFacts facts = inspectFile(dosName);
-  if (facts.code != 0) return facts;  // the step that opens it tells why
-  put(c.line, what);
-  put(c.line, ": ");
-  putNames(c.line, dosName, facts);
-  put(c.line, ": ");
-  if (facts.notDisk) {
-    put(c.line, "a device or a pipe, not read through by the check");
-    emit(c);
-    return facts;
-  }
+  if (!startFileLine(c, what, dosName, facts)) return facts;
   putSize(c, facts.size);
   put(c.line, ", ");
   putNumber(c.line, facts.size / recordSize);

@@ -23,6 +23,7 @@ cd "$(dirname "$0")/.."
 root=$PWD
 top=$root/build-cross
 started=$SECONDS
+source scripts/suite-log.sh
 
 declare -A triplet=([arm64]=aarch64-linux-gnu [armhf]=arm-linux-gnueabihf
   [i386]=i686-linux-gnu [s390x]=s390x-linux-gnu)
@@ -106,13 +107,8 @@ crossTest() {
   wait || true
   for suite in "${suites[@]}"; do
     local log=$build/tests/$suite.log p f s
-    count() { sed -n "s/^\[  $1 *\] \([0-9]*\) tests\{0,1\}[.,]*\$/\1/p;s/^\[  $1 *\] \([0-9]*\) tests\{0,1\}, listed below:\$/\1/p" "$log" | head -1; }
-    p=$(count PASSED) f=$(count FAILED) s=$(count SKIPPED)
+    readSuiteLog "$suite" "$log"
     passed=$((passed + ${p:-0})) failed=$((failed + ${f:-0})) skipped=$((skipped + ${s:-0}))
-    echo "$suite: ${p:-0} passed, ${f:-0} failed, ${s:-0} skipped"
-    # Why each skipped case cannot hold here, with how many cases give that reason.
-    grep -A1 ': Skipped$' "$log" | grep -v ': Skipped$\|^--$' | sort | uniq -c |
-      sed 's/^ */  skipped: /' || true
     if [ -z "$p" ] || [ "${f:-0}" != 0 ]; then
       status=1
       [ -n "$f" ] || failed=$((failed + 1))  # no summary at all: a crash or a hang

@@ -11,6 +11,7 @@ cd "$(dirname "$0")/.."
 root=$PWD
 build=$root/build-win
 started=$SECONDS
+source scripts/suite-log.sh
 
 bash scripts/setup.sh g++-mingw-w64-x86-64-posix wine64 googletest python3
 
@@ -68,13 +69,8 @@ for suite in "${suites[@]}"; do
     status=1
   fi
   sed -i 's/\r$//' "$log"  # the test programs write their report in text mode
-  count() { sed -n "s/^\[  $1 *\] \([0-9]*\) tests\{0,1\}[.,]*\$/\1/p;s/^\[  $1 *\] \([0-9]*\) tests\{0,1\}, listed below:\$/\1/p" "$log" | head -1; }
-  p=$(count PASSED) f=$(count FAILED) s=$(count SKIPPED)
+  readSuiteLog "$suite" "$log"
   passed=$((passed + ${p:-0})) failed=$((failed + ${f:-0})) skipped=$((skipped + ${s:-0}))
-  echo "$suite: ${p:-0} passed, ${f:-0} failed, ${s:-0} skipped"
-  # Why each skipped case cannot hold here, with how many cases give that reason.
-  grep -A1 ': Skipped$' "$log" | grep -v ': Skipped$\|^--$' | sort | uniq -c |
-    sed 's/^ */  skipped: /' || true
   if [ -z "$p" ] || [ "${f:-0}" != 0 ]; then
     status=1
     cat "$log"

@@ -12,19 +12,10 @@ namespace {
 
 // The check's output with the temporary directory shown as ROOT.
 std::string shown(const NoticeTree& tree, const RunResult& result) {
-  std::string text = result.output;
-  const std::string from = tree.dir.path.string();
-  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at)) {
-    text.replace(at, from.size(), "ROOT");
-  }
-  return text;
+  return rootShown(result.output, tree.dir.path);
 }
 
-std::string lines(const std::vector<std::string>& each) {
-  std::string text;
-  for (const std::string& line : each) text += line + "\r\n";
-  return text;
-}
+const auto lines = crLfLines;
 
 TEST(Check, StandardSetUp) {
 #ifdef _WIN32

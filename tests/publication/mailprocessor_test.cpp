@@ -7,16 +7,13 @@
 #include <iostream>
 #include <thread>
 
+#include "crashmail.h"
 #include "publication.h"
 
 namespace publication {
 namespace {
 
-std::string word(std::uint16_t value) {
-  std::string w;
-  bbstest::putWord(w, 0, value);
-  return w;
-}
+using crashmail::word;
 
 std::size_t occurrences(const std::string& haystack, const std::string& needle) {
   std::size_t n = 0;
@@ -28,43 +25,20 @@ std::size_t occurrences(const std::string& haystack, const std::string& needle) 
 }
 
 TEST(MailProcessorScanning, EveryPackedMessageIsWhole) {
-  std::string crashmail = findProgram("crashmail");
-  if (crashmail.empty()) GTEST_SKIP() << "crashmail is not installed (Debian package crashmail)";
+  std::string program = bbstest::findProgram("crashmail");
+  if (program.empty()) GTEST_SKIP() << "crashmail is not installed (Debian package crashmail)";
   constexpr int rounds = 50;
   constexpr int atOnce = 4;
 
   bbstest::TempDir dir;
-  // The sample configuration names C:\FAX\FAX.LOG and C:\BBS\NETMAIL.
-  path drive = dir / "c";
-  path netmail = drive / "bbs" / "netmail";
-  fs::create_directories(netmail);
-  path sample = path(PROJECT_SOURCE_DIR) / "examples" / "pellucid";
-  writeFile(drive / "fax" / "fax.log", readFile(sample / "FAX.LOG"));
-  writeFile(netmail / "1.msg", "");  // crashmail's marker, never sent on
-  for (const char* d : {"inbound", "outbound", "packets", "temp"}) fs::create_directory(dir / d);
-
-  std::string own =
-      "2:" + std::to_string(PELLUCID_OWN_NET) + "/" + std::to_string(PELLUCID_OWN_NODE);
-  std::string prefs = "SYSOP \"Sysop\"\n";
-  prefs += "LOGFILE \"" + (dir / "crashmail.log").string() + "\"\nLOGLEVEL 6\n";
-  prefs += "STATSFILE \"" + (dir / "crashmail.stats").string() + "\"\n";
-  prefs += "INBOUND \"" + (dir / "inbound").string() + "\"\n";
-  prefs += "OUTBOUND \"" + (dir / "outbound").string() + "\"\n";
-  prefs += "PACKETDIR \"" + (dir / "packets").string() + "\"\n";
-  prefs += "TEMPDIR \"" + (dir / "temp").string() + "\"\n";
-  prefs += "CREATEPKTDIR \"" + (dir / "temp").string() + "\"\n";
-  prefs += "DEFAULTZONE 2\nAKA " + own + "\nDOMAIN \"FidoNet\"\n";
-  prefs += "NODE 2:250/10 \"\" \"\" PACKNETMAIL\n";
-  prefs += "ROUTE \"*:*/*.*\" \"2:250/10\" " + own + "\n";
-  prefs += "NETMAIL \"NETMAIL\" " + own + " MSG \"" + netmail.string() + "\"\n";
-  writeFile(dir / "crashmail.prefs", prefs);
+  crashmail::Tree tree = crashmail::layOut(dir.path, PELLUCID_OWN_NET, PELLUCID_OWN_NODE);
+  path netmail = tree.netmail;
   Launch scan;
   scan.workingDirectory = dir.path;
-  std::vector<std::string> scanArguments = {"SETTINGS", (dir / "crashmail.prefs").string(), "SCAN"};
 
   Launch writer;
-  writer.workingDirectory = sample;
-  writer.environment = {"DOS_DRIVE_C=" + drive.string(), "DOS_NAME_CASE=lower"};
+  writer.workingDirectory = tree.sample;
+  writer.environment = {"DOS_DRIVE_C=" + tree.drive.string(), "DOS_NAME_CASE=lower"};
 
   // Each scan's packets are taken away before the next scan, which could
   // otherwise reuse a name within the same second.
@@ -73,7 +47,7 @@ TEST(MailProcessorScanning, EveryPackedMessageIsWhole) {
   std::atomic<bool> stop{false};
   std::atomic<int> scans{0}, failedScans{0};
   auto scanOnce = [&] {
-    if (run(crashmail, scanArguments, scan) != 0) ++failedScans;
+    if (run(program, tree.scanArguments(), scan) != 0) ++failedScans;
     int n = ++scans;
     for (const auto& entry : fs::directory_iterator(dir / "packets")) {
       fs::rename(entry.path(),
@@ -93,7 +67,7 @@ TEST(MailProcessorScanning, EveryPackedMessageIsWhole) {
   scanner.join();
   scanOnce();  // whatever the loop left
   EXPECT_EQ(failedRuns, 0);
-  EXPECT_EQ(failedScans.load(), 0) << readFile(dir / "crashmail.log");
+  EXPECT_EQ(failedScans.load(), 0) << readFile(tree.log);
 
   // A packed message: the addresses, the names, the subject and our three
   // lines (crashmail puts its Via line after them).

@@ -6,7 +6,6 @@
 
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,12 +18,16 @@
 #include <string_view>
 #include <vector>
 
+#include "arealayout.h"
 #include "bbstest.h"
+#include "smallfilesystem.h"
 
 namespace publication {
 
 namespace fs = bbstest::fs;
+using bbstest::findProgram;
 using bbstest::readFile;
+using bbstest::SmallFileSystem;
 using bbstest::writeFile;
 using fs::path;
 
@@ -116,11 +119,7 @@ inline const char* pellucidTemporary = "pellucid-[0-9a-f]{16}\\.tmp";
 // One record of MWORK\FAREA.DAT.
 inline std::string areaRecord(std::int16_t minSecurity, const std::string& description,
                               const std::string& listPath) {
-  std::string record(1280, '\0');
-  bbstest::putWord(record, 0, static_cast<std::uint16_t>(minSecurity));
-  bbstest::putBytes(record, 6, description);
-  bbstest::putBytes(record, 209, listPath);
-  return record;
+  return arealayout::record(minSecurity, 0, description, listPath);
 }
 
 // A BBS of several nodes, mapped as drive C:, home C:\BBS\. Node n has its
@@ -201,38 +200,5 @@ struct NetmailTree {
     return l;
   }
 };
-
-// A tmpfs mounted on a directory for the life of the object (as root).
-struct SmallFileSystem {
-  path at;
-  std::string why;
-  SmallFileSystem(const path& directory, const std::string& options) : at(directory) {
-    fs::create_directories(at);
-    if (geteuid() != 0) {
-      why = "needs root to mount a tmpfs";
-    } else if (mount("tmpfs", at.c_str(), "tmpfs", 0, options.c_str()) != 0) {
-      why = std::string("cannot mount a tmpfs: ") + std::strerror(errno);
-    }
-  }
-  bool mounted() const { return why.empty(); }
-  ~SmallFileSystem() {
-    if (mounted()) umount2(at.c_str(), MNT_DETACH);
-  }
-  SmallFileSystem(const SmallFileSystem&) = delete;
-  SmallFileSystem& operator=(const SmallFileSystem&) = delete;
-};
-
-inline std::string findProgram(const std::string& name) {
-  const char* p = std::getenv("PATH");
-  std::string dirs = p != nullptr ? p : "/usr/bin:/bin";
-  for (std::size_t from = 0; from <= dirs.size();) {
-    std::size_t end = dirs.find(':', from);
-    if (end == std::string::npos) end = dirs.size();
-    path candidate = path(dirs.substr(from, end - from)) / name;
-    if (::access(candidate.c_str(), X_OK) == 0) return candidate.string();
-    from = end + 1;
-  }
-  return "";
-}
 
 }  // namespace publication

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "arealayout.h"
 #include "bbstest.h"
 #include "displaylayout.h"
 
@@ -34,16 +35,8 @@ struct Area {
 };
 
 inline std::string areaRecord(const Area& area) {
-  std::string record(1280, '\x7E');
-  bbstest::putWord(record, 0, static_cast<std::uint16_t>(area.minSecurity));
-  bbstest::putWord(record, 4, area.accessMode);
-  std::string description = area.description;
-  description.resize(41, '\0');
-  bbstest::putBytes(record, 6, description);
-  std::string listPath = area.listPath;
-  listPath.resize(81, '\0');
-  bbstest::putBytes(record, 209, listPath);
-  return record;
+  return arealayout::record(area.minSecurity, area.accessMode, area.description, area.listPath,
+                            '\x7E');
 }
 
 // One line of a file list: the name in its 14-character column, the size,

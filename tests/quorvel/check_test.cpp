@@ -44,20 +44,11 @@ struct SampleBbs {
 
   // The check's output with the temporary directory shown as ROOT.
   std::string checkOutput(const bbstest::RunResult& result) const {
-    std::string text = result.output;
-    const std::string from = root.path.string();
-    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at)) {
-      text.replace(at, from.size(), "ROOT");
-    }
-    return text;
+    return bbstest::rootShown(result.output, root.path);
   }
 };
 
-std::string lines(const std::vector<std::string>& each) {
-  std::string text;
-  for (const std::string& line : each) text += line + "\r\n";
-  return text;
-}
+const auto lines = bbstest::crLfLines;
 
 bool hasLine(const std::string& output, const std::string& start) {
   return output.find("\r\n" + start) != std::string::npos || output.rfind(start, 0) == 0;

@@ -6,7 +6,6 @@
 
 // The fault library and the limits are POSIX only.
 #ifndef _WIN32
-#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -16,11 +15,13 @@
 #include <functional>
 
 #include "sample.h"
+#include "smallfilesystem.h"
 
 namespace reliability {
 namespace {
 
 namespace fs = bbstest::fs;
+using bbstest::SmallFileSystem;
 
 // The checks of a quorvel run that ends early: the report and, when it
 // stops before creating the display file, not one file changed.
@@ -38,26 +39,6 @@ void expectQuorvelStops(const QuorvelTree& tree, const Snapshot& before,
   }
 }
 
-// A tmpfs of `size` mounted on a directory for the life of the object;
-// mounted() is false when this host does not let the test mount one.
-struct SmallFileSystem {
-  path at;
-  std::string why;
-  SmallFileSystem(const path& directory, const char* size) : at(directory) {
-    fs::create_directories(at);
-    std::string options = std::string("size=") + size;
-    if (geteuid() != 0) {
-      why = "needs root to mount a tmpfs";
-    } else if (mount("tmpfs", at.c_str(), "tmpfs", 0, options.c_str()) != 0) {
-      why = std::string("cannot mount a tmpfs: ") + std::strerror(errno);
-    }
-  }
-  bool mounted() const { return why.empty(); }
-  ~SmallFileSystem() {
-    if (mounted()) umount2(at.c_str(), MNT_DETACH);
-  }
-};
-
 // 150 areas seen by the caller: a display file of some 13,000 bytes.
 void manyAreas(const QuorvelTree& tree) {
   std::string areas;
@@ -70,7 +51,7 @@ void manyAreas(const QuorvelTree& tree) {
 TEST(FullDisk, DisplayFileOnAFullFileSystem) {
   QuorvelTree tree;
   manyAreas(tree);
-  SmallFileSystem small(tree.bbs() / "DISPLAY", "8k");
+  SmallFileSystem small(tree.bbs() / "DISPLAY", "size=8k");
   if (!small.mounted()) GTEST_SKIP() << small.why;
   Snapshot before = bbstest::snapshot(tree.dir.path);
   bbstest::RunResult r = runQuorvel(tree);
@@ -113,7 +94,7 @@ void expectPellucidStops(const PellucidTree& tree, const Snapshot& before,
 
 TEST(FullDisk, MessageOnAFullFileSystem) {
   PellucidTree tree;
-  SmallFileSystem small(tree.netmail(), "8k");
+  SmallFileSystem small(tree.netmail(), "size=8k");
   if (!small.mounted()) GTEST_SKIP() << small.why;
   // Two earlier messages of a page each fill it.
   for (const char* name : {"1.MSG", "2.MSG"}) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "arealayout.h"
 #include "bbstest.h"
 #include "displaylayout.h"
 
@@ -22,12 +23,7 @@ using Snapshot = std::map<std::string, std::string>;
 // One record of MWORK\FAREA.DAT.
 inline std::string areaRecord(std::int16_t minSecurity, std::uint16_t accessMode,
                               const std::string& description, const std::string& listPath) {
-  std::string record(1280, '\0');
-  bbstest::putWord(record, 0, static_cast<std::uint16_t>(minSecurity));
-  bbstest::putWord(record, 4, accessMode);
-  bbstest::putBytes(record, 6, description);
-  bbstest::putBytes(record, 209, listPath);
-  return record;
+  return arealayout::record(minSecurity, accessMode, description, listPath);
 }
 
 // A BBS in a temporary directory mapped as drive C:, home C:\BBS\, caller 1

@@ -10,23 +10,9 @@
 
 namespace {
 
+using bbstest::showControls;
 using bbstest::TempDir;
 using rt::LineEndRule;
-
-std::string show(std::string_view text) {
-  std::string s;
-  for (unsigned char c : text) {
-    if (c == 13)
-      s += "<CR>";
-    else if (c == 10)
-      s += "<LF>";
-    else if (c == 26)
-      s += "<26>";
-    else
-      s += static_cast<char>(c);
-  }
-  return s;
-}
 
 struct Outcome {
   std::vector<std::string> results;
@@ -51,19 +37,19 @@ Outcome runScript(const std::string& content, const std::string& script, LineEnd
   for (char op : script) {
     switch (op) {
       case 'L':
-        out.results.push_back(show(rt::unchecked::readLine(f, 255).view()));
+        out.results.push_back(showControls(rt::unchecked::readLine(f, 255).view()));
         break;
       case 'N':
         out.results.push_back(std::to_string(rt::unchecked::readLine(f, 255).length));
         break;
       case 'l':
-        out.results.push_back(show(rt::unchecked::readLine(f, 5).view()));
+        out.results.push_back(showControls(rt::unchecked::readLine(f, 5).view()));
         break;
       case 'R':
-        out.results.push_back(show(rt::unchecked::readString(f, 255).view()));
+        out.results.push_back(showControls(rt::unchecked::readString(f, 255).view()));
         break;
       case 'C':
-        out.results.push_back(show(std::string(1, rt::unchecked::readChar(f))));
+        out.results.push_back(showControls(std::string(1, rt::unchecked::readChar(f))));
         break;
       case 'E':
         out.results.push_back(rt::unchecked::atEnd(f) ? "end" : "more");

@@ -8,25 +8,8 @@
 
 namespace {
 
+using bbstest::showControls;
 using bbstest::TempDir;
-
-// Shows a text with its control characters spelled out.
-std::string show(std::string_view text) {
-  std::string s;
-  for (unsigned char c : text) {
-    if (c == 13)
-      s += "<CR>";
-    else if (c == 10)
-      s += "<LF>";
-    else if (c == 26)
-      s += "<26>";
-    else if (c < 32)
-      s += "<" + std::to_string(c) + ">";
-    else
-      s += static_cast<char>(c);
-  }
-  return s;
-}
 
 // Runs a script of reads: L readLine(255), l readLine(5), R readString(255),
 // C readChar, E atEnd, I readInteger, S skipLine, K skipChars(3). Each gives
@@ -42,16 +25,16 @@ std::vector<std::string> runScript(const std::string& content, const std::string
   for (char op : script) {
     switch (op) {
       case 'L':
-        out.push_back(show(rt::unchecked::readLine(f, 255).view()));
+        out.push_back(showControls(rt::unchecked::readLine(f, 255).view()));
         break;
       case 'l':
-        out.push_back(show(rt::unchecked::readLine(f, 5).view()));
+        out.push_back(showControls(rt::unchecked::readLine(f, 5).view()));
         break;
       case 'R':
-        out.push_back(show(rt::unchecked::readString(f, 255).view()));
+        out.push_back(showControls(rt::unchecked::readString(f, 255).view()));
         break;
       case 'C':
-        out.push_back(show(std::string(1, rt::unchecked::readChar(f))));
+        out.push_back(showControls(std::string(1, rt::unchecked::readChar(f))));
         break;
       case 'E':
         out.push_back(rt::unchecked::atEnd(f) ? "end" : "more");

@@ -131,4 +131,35 @@ std::string hexDiff(std::string_view expected, std::string_view actual) {
   return s.str();
 }
 
+std::string showControls(std::string_view text) {
+  std::string s;
+  for (unsigned char c : text) {
+    if (c == 13)
+      s += "<CR>";
+    else if (c == 10)
+      s += "<LF>";
+    else if (c == 26)
+      s += "<26>";
+    else if (c < 32)
+      s += "<" + std::to_string(c) + ">";
+    else
+      s += static_cast<char>(c);
+  }
+  return s;
+}
+
+std::string crLfLines(const std::vector<std::string>& each) {
+  std::string text;
+  for (const std::string& line : each) text += line + "\r\n";
+  return text;
+}
+
+std::string rootShown(std::string text, const fs::path& root) {
+  const std::string from = root.string();
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at)) {
+    text.replace(at, from.size(), "ROOT");
+  }
+  return text;
+}
+
 }  // namespace bbstest

@@ -100,6 +100,21 @@ std::map<std::string, std::string> snapshot(const fs::path& directory);
 // "" when equal, else a hex dump of both around the first difference.
 std::string hexDiff(std::string_view expected, std::string_view actual);
 
+// A text with its control characters spelled out: <CR>, <LF>, <26>, and
+// <N> for the others below 32.
+std::string showControls(std::string_view text);
+
+// Each line with CR LF after it, as the programs write their lines.
+std::string crLfLines(const std::vector<std::string>& each);
+
+// A program's output with every mention of a temporary directory shown as
+// ROOT, so that it can be compared with a fixed text.
+std::string rootShown(std::string text, const fs::path& root);
+
+// The path of a program on PATH, or "" where there is none (always on
+// Windows: the programs the tests look for are POSIX ones).
+std::string findProgram(const std::string& name);
+
 }  // namespace bbstest
 
 #define EXPECT_BYTES(expected, actual)                                    \

@@ -222,4 +222,17 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
   return result;
 }
 
+std::string findProgram(const std::string& name) {
+  const char* p = std::getenv("PATH");
+  std::string dirs = p != nullptr ? p : "/usr/bin:/bin";
+  for (std::size_t from = 0; from <= dirs.size();) {
+    std::size_t end = dirs.find(':', from);
+    if (end == std::string::npos) end = dirs.size();
+    fs::path candidate = fs::path(dirs.substr(from, end - from)) / name;
+    if (::access(candidate.c_str(), X_OK) == 0) return candidate.string();
+    from = end + 1;
+  }
+  return "";
+}
+
 }  // namespace bbstest

@@ -235,4 +235,8 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
   return result;
 }
 
+std::string findProgram(const std::string&) {
+  return "";
+}
+
 }  // namespace bbstest

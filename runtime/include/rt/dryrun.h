@@ -150,6 +150,10 @@ bool putLineEnds(CheckRun& c, const FileFacts& facts);
 // A file that cannot be read gets no line: the step that opens it tells why.
 FileFacts describeText(CheckRun& c, std::string_view what, std::string_view dosName);
 
+// The file a program reads first, as describeText gives it, or for an empty
+// name "WHAT: standard input".
+FileFacts describeInput(CheckRun& c, std::string_view what, std::string_view dosName);
+
 // A record file as found: names, size and whole records.
 FileFacts describeRecords(CheckRun& c, std::string_view what, std::string_view dosName,
                           std::uint32_t recordSize);
