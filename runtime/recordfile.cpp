@@ -25,6 +25,7 @@ void openHost(RecordFile& file, std::uint16_t recordSize, OpenMode mode, int sta
   file.open = true;
   file.recordSize = recordSize;
   file.position = 0;
+  file.knownSize = 0;
 }
 
 }  // namespace
@@ -38,6 +39,7 @@ void assign(RecordFile& file, std::string_view name) {
   file.host = HostFile{};
   file.recordSize = 0;
   file.position = 0;
+  file.knownSize = 0;
 }
 
 namespace unchecked {
@@ -104,11 +106,15 @@ bool atEnd(RecordFile& file) {
     setError(err::fileNotOpen);
     return false;
   }
+  // Before the size last reported the answer is known: a file read record
+  // by record asks the host once per pass instead of once per record.
+  if (isDisk(file) && file.position < file.knownSize) return false;
   std::uint32_t size = 0;
   if (std::uint16_t code = dosFileSize(file.host, size); code != 0) {
     setError(code);
     return false;
   }
+  if (isDisk(file)) file.knownSize = size;
   return file.position >= size;
 }
 
@@ -120,6 +126,7 @@ void close(RecordFile& file) {
   if (std::uint16_t code = dosClose(file.host); code != 0) setError(code);
   file.open = false;
   file.position = 0;
+  file.knownSize = 0;
 }
 
 }  // namespace unchecked

@@ -103,6 +103,41 @@ TEST_F(RecordFileTest, RecordsGoStraightToTheFile) {
   EXPECT_EQ(rt::ioResult(), 0);
 }
 
+// atEnd asks the host for the size only at or past the size it last
+// reported: what the file's own writes or another writer add is still seen,
+// and every open starts afresh.
+TEST_F(RecordFileTest, AtEndSeesTheFileGrowAndEachOpenAfresh) {
+  writeFile(dir / "FAREA.DAT", "11112222");
+  ASSERT_EQ(open(path("FAREA.DAT"), 4), 0);
+  EXPECT_FALSE(rt::unchecked::atEnd(f));
+  EXPECT_EQ(read(), "1111");
+  EXPECT_FALSE(rt::unchecked::atEnd(f));
+  EXPECT_EQ(read(), "2222");
+  EXPECT_TRUE(rt::unchecked::atEnd(f));
+  writeFile(dir / "FAREA.DAT", "11112222333");  // lengthened by another writer
+  EXPECT_FALSE(rt::unchecked::atEnd(f));
+  EXPECT_EQ(read(), "333x");
+  EXPECT_EQ(rt::ioResult(), 100);
+  EXPECT_TRUE(rt::unchecked::atEnd(f));
+  rt::unchecked::writeRecord(f, "4444");  // at the end: 15 bytes now
+  EXPECT_TRUE(rt::unchecked::atEnd(f));
+  rt::unchecked::seekRecord(f, 3);
+  EXPECT_FALSE(rt::unchecked::atEnd(f));
+  rt::unchecked::close(f);
+  EXPECT_EQ(rt::ioResult(), 0);
+
+  writeFile(dir / "FAREA.DAT", "");
+  ASSERT_EQ(open(path("FAREA.DAT"), 4), 0);
+  EXPECT_TRUE(rt::unchecked::atEnd(f));
+  rt::unchecked::close(f);
+  rt::createRecords(f, 4);
+  EXPECT_TRUE(rt::unchecked::atEnd(f));
+  rt::unchecked::writeRecord(f, "5555");
+  rt::unchecked::seekRecord(f, 0);
+  EXPECT_FALSE(rt::unchecked::atEnd(f));
+  EXPECT_EQ(rt::ioResult(), 0);
+}
+
 TEST_F(RecordFileTest, CreateEmptiesAnExistingFile) {
   writeFile(dir / "1.MSG", std::string(1000, 'z'));
   rt::assign(f, path("1.MSG"));

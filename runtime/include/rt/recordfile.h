@@ -19,6 +19,10 @@ struct RecordFile {
   HostFile host;
   std::uint16_t recordSize = 0;
   std::uint32_t position = 0;  // byte offset
+  // A size the host reported for the file on disk since the open. The
+  // program's own writes only lengthen the file, so atEnd asks the host
+  // again only at or past this size.
+  std::uint32_t knownSize = 0;
 };
 
 void assign(RecordFile& file, std::string_view name);
