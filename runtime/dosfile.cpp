@@ -460,16 +460,16 @@ std::uint16_t failStage(StageSlot& slot, int hostError) {
   return dosErrorFromHost(hostError);
 }
 
-// A failure to flush does not keep back what was written: the file is put
-// in place all the same (as it would have been left, written in place) and
-// the failure is reported. A failure to put it in place removes it.
+// One rename: every reader finds the old file or the new one, whole. The
+// data is not flushed to disk first. A replaced file (the display file) is
+// written anew for every caller, so a power loss costs at most one list
+// that the next run rebuilds, while a flush would cost every run several
+// milliseconds. A failure to put it in place removes it.
 std::uint16_t publishReplacing(StageSlot& slot) {
-  int flushed = hostFlush(slot.lock);
   if (int e = hostReplace(slot.temp, slot.target, slot.lock); e != 0) return failStage(slot, e);
   int released = hostReleaseLock(slot.lock);
   closeStage(slot);
-  int e = flushed != 0 ? flushed : released;
-  return e == 0 ? 0 : dosErrorFromHost(e);
+  return released == 0 ? 0 : dosErrorFromHost(released);
 }
 
 std::uint16_t publishExclusive(StageSlot& slot) {

@@ -126,7 +126,8 @@ enum class StageMode : std::uint8_t {
   // An existing entry keeps its host spelling, its mode bits and owner, and
   // a symbolic link keeps pointing where it did: its target is replaced.
   // The DOS name fails as a create would: 5 for a read-only entry or a
-  // directory, 3 for a missing directory on the way.
+  // directory, 3 for a missing directory on the way. Not flushed to disk:
+  // whole for every reader, but a power loss may lose it.
   replace,
   // Flushed to disk with its directory, then linked under a name that no
   // entry has in any case, never in place of one; the directory is flushed
