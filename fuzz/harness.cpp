@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "rt/diagnostic.h"
+#include "rt/dosfile.h"
 #include "rt/failure.h"
 #include "rt/textfile.h"
 
@@ -111,11 +112,15 @@ Outcome guarded(void (*call)(void* context), void* context, int* leaked) {
   bool before[lastWatched];
   openDescriptors(before);
   Outcome outcome;
+  // What an ended step left open is closed through the DOS file layer, as a
+  // check does, so that its record of the open handles stays true.
+  std::uint32_t mark = rt::dosOpenMark();
   try {
     call(context);
     outcome.returned = true;
   } catch (const Ended& ended) {
     outcome.exitCode = ended.code;
+    rt::dosCloseSince(mark);
   }
   bool after[lastWatched];
   openDescriptors(after);

@@ -180,6 +180,8 @@ inline bool unchecked::atEnd(TextFile& file) {
 
 // The first mark at or after pos, or end.
 inline std::uint32_t nextMark(const TextFile& file, std::uint32_t pos) {
+  // Past the window's last word the marks are another window's, or none.
+  if (pos >= file.end) return file.end;
   std::uint32_t word = pos / 64;
   std::uint64_t ahead = word < TextFile::markWords ? file.marks[word] >> (pos % 64) : 0;
   if (ahead != 0) return pos + static_cast<std::uint32_t>(std::countr_zero(ahead));
