@@ -114,9 +114,34 @@ struct DirectoryMemory {
   bool settled = false;
   std::size_t count = 0;
   std::uint32_t hashes[slots];  // 0 marks a free slot
+  // The names of the form of a stage's temporary (of any tag), so that a
+  // stage opened in the directory finds its leftovers without reading it
+  // again; more than fit, and the stage reads it.
+  static constexpr std::size_t stagedSlots = 16;
+  static constexpr std::size_t stagedLength = 80;
+  char staged[stagedSlots][stagedLength];
+  std::size_t stagedCount = 0;
+  bool stagedOverflow = false;
 };
 
 DirectoryMemory memory;
+
+constexpr std::size_t uniqueDigits = 16;
+
+// Whether a name ends like a stage's temporary: "-", 16 digits, ".tmp".
+bool looksStaged(const char* name, std::size_t length) {
+  constexpr std::size_t tail = 1 + uniqueDigits + 4;
+  return length > tail && std::strcmp(name + length - 4, ".tmp") == 0 && name[length - tail] == '-';
+}
+
+void rememberStaged(const char* name, std::size_t length) {
+  if (memory.stagedCount == DirectoryMemory::stagedSlots ||
+      length >= DirectoryMemory::stagedLength) {
+    memory.stagedOverflow = true;
+    return;
+  }
+  std::memcpy(memory.staged[memory.stagedCount++], name, length + 1);
+}
 
 std::uint32_t foldedHash(const char* name, std::size_t length) {
   std::uint32_t h = 2166136261u;
@@ -158,7 +183,9 @@ struct Listing {
 
 bool rememberAndVisit(void* context, const char* name) {
   auto* listing = static_cast<Listing*>(context);
-  remember(foldedHash(name, std::strlen(name)));
+  std::size_t length = std::strlen(name);
+  remember(foldedHash(name, length));
+  if (looksStaged(name, length)) rememberStaged(name, length);
   if (listing->visit(listing->context, name)) return true;
   listing->stopped = true;
   return false;
@@ -172,6 +199,8 @@ int listAndRemember(const char* path, bool (*visit)(void*, const char*), void* c
   bool fits = length < sizeof memory.path;
   memory.valid = fits;
   memory.count = 0;
+  memory.stagedCount = 0;
+  memory.stagedOverflow = false;
   std::memset(memory.hashes, 0, sizeof memory.hashes);
   Listing listing{visit, context};
   int hostError = hostListDirectory(path, rememberAndVisit, &listing);
@@ -401,8 +430,6 @@ void parentOf(const char* path, char (&parent)[hostPathMax]) {
   parent[end] = '\0';
 }
 
-constexpr std::size_t uniqueDigits = 16;
-
 // tag, "-", 16 lower-case hexadecimal digits, ".tmp".
 std::size_t stageName(const char* tag, std::uint64_t unique, char* out, std::size_t size) {
   std::size_t n = std::strlen(tag);
@@ -439,6 +466,20 @@ bool removeIfLeftover(void* context, const char* name) {
       appendComponent(path, n, name, std::strlen(name)) == 0) {
     hostRemoveLeftover(path);
   }
+  return true;
+}
+
+// Removes the leftovers that the last read of the directory found, when
+// that read is the directory as it is now (netmail: pellucid has just read
+// it for the message number). false when it is not: the directory must be
+// read.
+bool removeRememberedLeftovers(LeftoverSearch& search) {
+  if (!memory.valid || memory.stagedOverflow || std::strcmp(memory.path, search.directory) != 0) {
+    return false;
+  }
+  HostStat d = hostStat(search.directory);
+  if (!d.exists || d.version != memory.version) return false;
+  for (std::size_t i = 0; i < memory.stagedCount; ++i) removeIfLeftover(&search, memory.staged[i]);
   return true;
 }
 
@@ -609,7 +650,9 @@ std::uint16_t dosOpenStage(const char* dosName, StageMode mode, const char* tag,
   parentOf(slot.target, slot.directory);
 
   LeftoverSearch search{slot.directory, tag};
-  hostListDirectory(slot.directory, removeIfLeftover, &search);
+  if (!removeRememberedLeftovers(search)) {
+    hostListDirectory(slot.directory, removeIfLeftover, &search);
+  }
 
   std::uint64_t unique = hostUniqueNumber();
   for (int attempt = 0;; ++attempt) {

@@ -7,6 +7,7 @@
 #endif
 
 #include <chrono>
+#include <cstdio>
 #include <regex>
 #include <string>
 #include <vector>
@@ -217,6 +218,57 @@ TEST(Staging, AHeldTemporaryStays) {
   rt::dosDiscardStage(stage);
   ::close(fd);
   EXPECT_EQ(entries(dir.path), std::vector<std::string>{"test-0123456789abcdef.tmp"});
+}
+
+// After a read of the directory (pellucid's search for the message
+// number), a stage opened there takes the leftovers from that read; a
+// directory changed since, or one with more temporaries than are
+// remembered, is read again. Either way the same names go.
+TEST(Staging, LeftoversAfterAReadOfTheDirectory) {
+  struct Case {
+    const char* what;
+    int leftovers;
+    bool held;          // one more temporary, held by a running program
+    bool changedSince;  // one more leftover, made after the read
+  };
+  for (const Case& c : {Case{"two leftovers and a held one", 2, true, false},
+                        Case{"more than are remembered", 20, false, false},
+                        Case{"one made after the read", 1, false, true}}) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    std::vector<std::string> kept = {"1.MSG", "other-0123456789abcdef.tmp", "test-0123.tmp",
+                                     "test-0123456789ABCDEF.tmp"};
+    for (const std::string& n : kept) writeFile(dir / n, "x");
+    for (int i = 0; i < c.leftovers; ++i) {
+      char name[32];
+      std::snprintf(name, sizeof name, "test-%016x.tmp", static_cast<unsigned>(i + 1));
+      writeFile(dir / name, "leftover");
+    }
+    int fd = -1;
+    if (c.held) {
+      writeFile(dir / "test-00000000000000ff.tmp", "being written");
+      fd = ::open((dir / "test-00000000000000ff.tmp").c_str(), O_RDONLY);
+      ASSERT_GE(fd, 0);
+      ASSERT_EQ(flock(fd, LOCK_EX), 0);
+      kept.push_back("test-00000000000000ff.tmp");
+    }
+    std::string directory = hostName(dir.path) + "/";
+    auto any = [](void*, const char*) { return true; };
+    ASSERT_EQ(rt::dosListDirectory(directory.c_str(), any, nullptr), 0);
+    if (c.changedSince) {
+      writeFile(dir / "test-00000000000000fe.tmp", "leftover");
+      // A time the read cannot have seen, however coarse the clock.
+      fs::last_write_time(dir.path, fs::file_time_type::clock::now() - std::chrono::hours(1));
+    }
+    std::string name = hostName(dir / "2.MSG");
+    if (name.size() > 79) GTEST_SKIP() << "temporary directory name too long for a DOS name";
+    int stage = -1;
+    ASSERT_EQ(rt::dosOpenStage(name.c_str(), rt::StageMode::exclusive, "test", stage), 0);
+    rt::dosDiscardStage(stage);
+    if (fd >= 0) ::close(fd);
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(entries(dir.path), kept);
+  }
 }
 
 // The replaced file's mode bits stay; a symbolic link keeps pointing where
