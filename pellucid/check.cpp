@@ -122,8 +122,23 @@ bool checkMessage(Check& c, const NoticeConfig& config) {
     rt::noteStop(c, rt::err::rangeError);
     return false;
   }
+  // What the run's create would say: a directory that takes no new entry
+  // stops it.
+  char dosName[80];  // the name has at most 79 characters here
+  for (std::size_t i = 0; i < name.length; ++i) dosName[i] = name.chars[i];
+  dosName[name.length] = '\0';
   rt::FileFacts facts = rt::inspectFile(name.view());
   rt::putNames(c.line, name.view(), facts);
+  if (std::uint16_t code = rt::dosCheckStage(dosName, rt::StageMode::exclusive); code != 0) {
+    rt::put(c.line, ": cannot be created: ");
+    rt::putCause(c, code, name.view());
+    rt::put(c.line, c.stopped ? "; a real run would end here with error "
+                              : "; a real run ends here with error ");
+    rt::putNumber(c.line, code);
+    emit(c, true);
+    rt::noteStop(c, code);
+    return false;
+  }
   rt::put(c.line, ": would be created");
   emit(c);
   return true;

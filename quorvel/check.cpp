@@ -134,23 +134,12 @@ void checkDisplayFile(Check& c, rt::ShortString homeDirectory) {
     return;
   }
   rt::FileFacts facts = rt::inspectFile(name.view());
-  std::uint16_t code = facts.pathCode;
-  if (code == 0 && facts.code != rt::err::fileNotFound) {
-    rt::RecordFile probe;
-    rt::assign(probe, name.view());
-    rt::unchecked::openRecords(probe, 1);
-    code = rt::ioResult();
-    if (code == 0) rt::unchecked::close(probe);
-    rt::pendingError = 0;
-  }
-  // The display file is written under a temporary name beside it: its
-  // directory must take a new entry too.
-  if (code == 0) {
-    char dosName[80];  // the name has at most 79 characters here
-    for (std::size_t i = 0; i < name.length; ++i) dosName[i] = name.chars[i];
-    dosName[name.length] = '\0';
-    code = rt::dosCheckStage(dosName, rt::StageMode::replace);
-  }
+  // What the run's own create would say: the path, a read-only entry or a
+  // directory, and a directory that takes the temporary file beside it.
+  char dosName[80];  // the name has at most 79 characters here
+  for (std::size_t i = 0; i < name.length; ++i) dosName[i] = name.chars[i];
+  dosName[name.length] = '\0';
+  std::uint16_t code = rt::dosCheckStage(dosName, rt::StageMode::replace);
   rt::put(c.line, "display file: ");
   rt::putNames(c.line, name.view(), facts);
   if (code != 0) {

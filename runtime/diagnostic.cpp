@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "dosname.h"
 #include "rt/dosfile.h"
 
 namespace rt {
@@ -34,7 +35,9 @@ bool diagnosticsMuted() {
 
 void writeDiagnostic(std::initializer_list<std::string_view> parts) {
   if (muted) return;
-  char line[1024];
+  // Room for a failure's line, which may name a host path twice (the file,
+  // and the directory that is missing), so that its end is never cut.
+  char line[2 * hostPathMax + 512];
   std::size_t n = 0;
   auto put = [&](std::string_view text) {
     for (char c : text) {

@@ -80,7 +80,7 @@ void hostRemoveLeftover(const char* path);
 // component followed (a dangling one to the name it points at).
 int hostFinalTarget(const char* path, char (&target)[hostPathMax]);
 bool hostMayWrite(const char* path);          // the process may write the existing file
-bool hostMayCreateIn(const char* directory);  // the process may add entries there
+int hostCreateAccess(const char* directory);  // 0 when the process may add entries there
 std::uint64_t hostUniqueNumber();             // differs between runs and calls
 // Holds back the user interrupt while a stage changes state, so that its
 // handler finds every stage either open or closed, never half way.
@@ -351,7 +351,12 @@ std::uint16_t resolve(const char* dosName, Resolved& r) {
       bool found = false;
       std::uint16_t code = appendMatchingEntry(r.path, length, c.text, c.length, found);
       if (code != 0) {
-        if (last) return code;
+        if (last) {
+          // The directory could not be read: the path names the file as
+          // written, not the directory, for messages.
+          (void)appendComponent(r.path, length, c.text, c.length);
+          return code;
+        }
         code = failureOnTheWay(code);
         // The drive's own directory is the one not looked at before.
         if (code == err::pathNotFound) {
@@ -515,7 +520,9 @@ std::uint16_t publishReplacing(StageSlot& slot) {
 
 std::uint16_t publishExclusive(StageSlot& slot) {
   // The data and the temporary entry are on disk before the message has a
-  // name, so that a name never stands for less than the whole file.
+  // name, so that a name never stands for less than the whole file. A flush
+  // that fails still gives the message its name, as any failure after the
+  // header does, and the failure is reported.
   int flushed = hostFlush(slot.lock);
   if (flushed == 0) flushed = hostFlushDirectory(slot.directory);
   for (;;) {
@@ -600,21 +607,40 @@ std::uint16_t dosClose(HostFile& file) {
   return hostClose(file);
 }
 
-std::uint16_t dosCheckStage(const char* dosName, StageMode mode) {
+// Where a stage for dosName puts its file in the end, and the code that
+// stops it: for replace the entry's final target (through a symbolic link),
+// which must not be a directory or read-only; for exclusive the first
+// name's path. device: the entry is a device, written in place.
+std::uint16_t findStageTarget(const char* dosName, StageMode mode, char (&target)[hostPathMax],
+                              bool& exists, bool& device) {
   Resolved r;
   if (std::uint16_t code = resolve(dosName, r); code != 0) return code;
-  char target[hostPathMax];
-  if (mode == StageMode::replace) {
-    if (r.stat.exists && (r.stat.directory || r.stat.readOnly)) return err::accessDenied;
-    if (int e = hostFinalTarget(r.path, target); e != 0) return dosErrorFromHost(e);
-    if (r.stat.exists && !hostMayWrite(target)) return err::accessDenied;
-    if (r.stat.exists && r.stat.device) return 0;
-  } else {
+  exists = r.stat.exists;
+  device = false;
+  if (mode == StageMode::exclusive) {
     std::strcpy(target, r.path);
+    return 0;
   }
+  if (exists && (r.stat.directory || r.stat.readOnly)) return err::accessDenied;
+  if (int e = hostFinalTarget(r.path, target); e != 0) return dosErrorFromHost(e);
+  if (exists && !hostMayWrite(target)) return err::accessDenied;
+  device = exists && r.stat.device;
+  return 0;
+}
+
+std::uint16_t dosCheckStage(const char* dosName, StageMode mode) {
+  char target[hostPathMax];
+  bool exists = false, device = false;
+  if (std::uint16_t code = findStageTarget(dosName, mode, target, exists, device); code != 0) {
+    return code;
+  }
+  if (device) return 0;
   char directory[hostPathMax];
   parentOf(target, directory);
-  return hostMayCreateIn(directory) ? 0 : err::accessDenied;
+  // The host's reason, as the create would meet it: 5 for a directory the
+  // process may not write, 150 for a read-only file system.
+  int e = hostCreateAccess(directory);
+  return e == 0 ? 0 : dosErrorFromHost(e);
 }
 
 std::uint16_t dosOpenStage(const char* dosName, StageMode mode, const char* tag, int& stage,
@@ -625,27 +651,22 @@ std::uint16_t dosOpenStage(const char* dosName, StageMode mode, const char* tag,
   while (free < stageSlots && stages[free].open) ++free;
   if (free == stageSlots) return err::tooManyOpenFiles;
   StageSlot& slot = stages[free];
-  Resolved r;
-  if (std::uint16_t code = resolve(dosName, r); code != 0) return code;
-  bool exists = r.stat.exists;
-  if (mode == StageMode::replace) {
-    if (exists && (r.stat.directory || r.stat.readOnly)) return err::accessDenied;
-    if (int e = hostFinalTarget(r.path, slot.target); e != 0) return dosErrorFromHost(e);
-    if (exists && !hostMayWrite(slot.target)) return err::accessDenied;
-    if (exists && r.stat.device) {
-      // A device (a printer, /dev/null) is no file to put in place: it is
-      // written as it is, and "publishing" does nothing.
-      std::size_t k = 0;
-      for (; k < sizeof slot.dosName - 1 && dosName[k] != '\0'; ++k) slot.dosName[k] = dosName[k];
-      slot.dosName[k] = '\0';
-      slot.mode = mode;
-      slot.direct = true;
-      slot.open = true;
-      stage = free;
-      return 0;
-    }
-  } else {
-    std::strcpy(slot.target, r.path);
+  bool exists = false, device = false;
+  if (std::uint16_t code = findStageTarget(dosName, mode, slot.target, exists, device); code != 0) {
+    return code;
+  }
+  bindName(slot.dosName, dosName);
+  slot.mode = mode;
+  slot.next = next;
+  slot.context = context;
+  slot.kept = false;
+  if (device) {
+    // A device (a printer, /dev/null) is no file to put in place: it is
+    // written as it is, and "publishing" does nothing.
+    slot.direct = true;
+    slot.open = true;
+    stage = free;
+    return 0;
   }
   parentOf(slot.target, slot.directory);
 
@@ -670,16 +691,6 @@ std::uint16_t dosOpenStage(const char* dosName, StageMode mode, const char* tag,
     if (e != nameTaken) return dosErrorFromHost(e);
     if (attempt == 100) return err::fileExists;
   }
-  std::size_t k = 0;
-  while (k < sizeof slot.dosName - 1 && dosName[k] != '\0') {
-    slot.dosName[k] = dosName[k];
-    ++k;
-  }
-  slot.dosName[k] = '\0';
-  slot.mode = mode;
-  slot.next = next;
-  slot.context = context;
-  slot.kept = false;
   slot.open = true;
   stage = free;
   return 0;

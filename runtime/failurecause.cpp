@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "dosname.h"
 #include "namefacts.h"
 #include "rt/diagnostic.h"
 #include "rt/doserror.h"
@@ -80,16 +81,6 @@ bool isStandardName(std::string_view dosName) {
   return dosName.empty();
 }
 
-// A zero-terminated copy of the name, cut as assign cuts it.
-void nameText(std::string_view dosName, char (&name)[80]) {
-  std::size_t n = 0;
-  while (n < dosName.size() && n < 79 && dosName[n] != '\0') {
-    name[n] = dosName[n];
-    ++n;
-  }
-  name[n] = '\0';
-}
-
 // What the host shows for the name, where it adds to the number's meaning.
 void addNameFacts(TextOut& out, std::uint16_t code, const NameFacts& facts) {
   switch (facts.problem) {
@@ -136,30 +127,61 @@ void addNameFacts(TextOut& out, std::uint16_t code, const NameFacts& facts) {
   }
 }
 
-}  // namespace
+// Only a failure to find or open a file depends on what the name is.
+bool aboutTheName(std::uint16_t code) {
+  return code == err::fileNotFound || code == err::pathNotFound || code == err::accessDenied;
+}
 
-std::size_t describeCause(std::uint16_t code, std::string_view dosName, char* text,
-                          std::size_t size) {
-  TextOut out(text, size);
+// The name as the program bound it, and what the host shows for it now.
+struct LookedUp {
+  char name[80];
+  NameFacts facts;
+};
+
+void lookUp(std::string_view dosName, LookedUp& l) {
+  bindName(l.name, dosName);
+  dosExamineName(l.name, l.facts);
+}
+
+// The cause; name is null when the cause does not depend on a name.
+void addCause(TextOut& out, std::uint16_t code, const LookedUp* name) {
   const char* meaning = meaningOf(code);
   if (meaning == nullptr) {
     char number[24];
     std::snprintf(number, sizeof number, "error %u", static_cast<unsigned>(code));
     out.add(number);
-    return out.length;
-  }
-  // Only a failure to find or open a file depends on what the name is.
-  bool aboutTheName =
-      code == err::fileNotFound || code == err::pathNotFound || code == err::accessDenied;
-  if (!aboutTheName || isStandardName(dosName)) {
+  } else if (name == nullptr) {
     out.add(meaning);
+  } else {
+    addNameFacts(out, code, name->facts);
+  }
+}
+
+void addFile(TextOut& out, const LookedUp& name) {
+  out.add(name.name);
+  if (name.facts.problem == NameProblem::none && name.facts.hostPath[0] != '\0') {
+    out.add(" (");
+    out.add(name.facts.hostPath);
+    out.add(")");
+  }
+}
+
+void addStandardStream(TextOut& out, int standardStream) {
+  out.add(standardStream == 0 ? "standard input" : "standard output");
+}
+
+}  // namespace
+
+std::size_t describeCause(std::uint16_t code, std::string_view dosName, char* text,
+                          std::size_t size) {
+  TextOut out(text, size);
+  if (!aboutTheName(code) || isStandardName(dosName) || meaningOf(code) == nullptr) {
+    addCause(out, code, nullptr);
     return out.length;
   }
-  char name[80];
-  nameText(dosName, name);
-  NameFacts facts;
-  dosExamineName(name, facts);
-  addNameFacts(out, code, facts);
+  LookedUp name;
+  lookUp(dosName, name);
+  addCause(out, code, &name);
   return out.length;
 }
 
@@ -167,35 +189,38 @@ std::size_t describeFile(std::string_view dosName, int standardStream, char* tex
                          std::size_t size) {
   TextOut out(text, size);
   if (isStandardName(dosName)) {
-    out.add(standardStream == 0 ? "standard input" : "standard output");
+    addStandardStream(out, standardStream);
     return out.length;
   }
-  char name[80];
-  nameText(dosName, name);
-  out.add(name);
-  NameFacts facts;
-  dosExamineName(name, facts);
-  if (facts.problem == NameProblem::none && facts.hostPath[0] != '\0') {
-    out.add(" (");
-    out.add(facts.hostPath);
-    out.add(")");
-  }
+  LookedUp name;
+  lookUp(dosName, name);
+  addFile(out, name);
   return out.length;
 }
 
 void writeFailureDiagnostic(std::uint16_t code, bool hasFile, std::string_view dosName,
                             int standardStream, std::string_view after) {
   if (diagnosticsMuted()) return;  // nothing to look up on the host
-  char file[hostPathMax + 96];
   char cause[hostPathMax + 96];
-  std::string_view causeText(
-      cause, describeCause(code, hasFile ? dosName : std::string_view{}, cause, sizeof cause));
+  TextOut causeOut(cause, sizeof cause);
   if (!hasFile) {
-    writeDiagnostic({causeText, after});
+    addCause(causeOut, code, nullptr);
+    writeDiagnostic({{cause, causeOut.length}, after});
     return;
   }
-  std::string_view fileText(file, describeFile(dosName, standardStream, file, sizeof file));
-  writeDiagnostic({fileText, ": ", causeText, after});
+  char file[hostPathMax + 96];
+  TextOut fileOut(file, sizeof file);
+  if (isStandardName(dosName)) {
+    addStandardStream(fileOut, standardStream);
+    addCause(causeOut, code, nullptr);
+  } else {
+    // One look at the host serves both halves of the line, so they agree.
+    LookedUp name;
+    lookUp(dosName, name);
+    addFile(fileOut, name);
+    addCause(causeOut, code, aboutTheName(code) ? &name : nullptr);
+  }
+  writeDiagnostic({{file, fileOut.length}, ": ", {cause, causeOut.length}, after});
 }
 
 }  // namespace rt

@@ -13,7 +13,8 @@ namespace rt {
 // failure is recorded in pendingError.
 void handOverBuffer(TextFile& file);
 
-// A file opened for reading: an empty window, no line ends seen.
+// A file opened for reading, after the open emptied its buffer: no line
+// ends seen, nothing before the first character.
 void startReading(TextFile& file);
 
 // The window holds new characters (a refill, or standard input's carry):

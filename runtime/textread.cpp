@@ -7,7 +7,7 @@
 // open of it should see. Either way the characters read in form the window.
 #include <cstdlib>
 #include <cstring>
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(__AVX2__)
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
 #endif
 
@@ -61,40 +61,11 @@ void takeRule(TextFile& file) {
   file.ruleKnown = true;
 }
 
-// The LF scan of findNextLineFeed passes over every block of every file, so
-// on x86-64 it takes 64 bytes a step with AVX2 where the processor has it,
-// chosen when the program runs; the 16-byte scan finds the exact place.
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(__AVX2__)
-__attribute__((target("avx2"))) const std::uint8_t* skipToLineFeedAvx2(const std::uint8_t* p,
-                                                                       const std::uint8_t* e,
-                                                                       bool afterCr) {
-  const __m256i lfs = _mm256_set1_epi8(lf);
-  const __m256i crs = _mm256_set1_epi8(cr);
-  while (e - p >= 64) {
-    __m256i any = _mm256_setzero_si256();
-    for (int half = 0; half < 64; half += 32) {
-      const std::uint8_t* at = p + half;
-      __m256i l = _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)), lfs);
-      __m256i c =
-          _mm256_cmpeq_epi8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at - 1)), crs);
-      any = _mm256_or_si256(any, afterCr ? _mm256_and_si256(l, c) : _mm256_andnot_si256(c, l));
-    }
-    if (!_mm256_testz_si256(any, any)) break;
-    p += 64;
-  }
-  return p;
-}
-
-const std::uint8_t* findLineFeedOf(const std::uint8_t* p, const std::uint8_t* e, bool afterCr) {
-  static const bool avx2 = __builtin_cpu_supports("avx2");
-  if (avx2) p = skipToLineFeedAvx2(p, e, afterCr);
-  return scan::findLineFeed(p, e, afterCr);
-}
-#else
+// The LF of the kind that a file has not recorded yet. It is looked for only
+// in a window that holds one (markWindow), so a scan ends at a match.
 const std::uint8_t* findLineFeedOf(const std::uint8_t* p, const std::uint8_t* e, bool afterCr) {
   return scan::findLineFeed(p, e, afterCr);
 }
-#endif
 
 // ---- marks --------------------------------------------------------------
 
@@ -112,7 +83,7 @@ std::uint64_t marksOf(const std::uint8_t* p) {
 #endif
 }
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(__AVX2__)
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 // Also finds out, in the same pass, which kinds of LF the blocks hold
 // (mayHoldLoneLf, mayHoldCrLf); before is the character before p.
 __attribute__((target("avx2"))) unsigned markBlocksAvx2(const std::uint8_t* p, std::uint32_t blocks,
@@ -150,8 +121,12 @@ void markWindow(TextFile& file) {
   std::uint32_t whole = file.end / 64;
   std::uint32_t i = 0;
   unsigned kinds = mayHoldLoneLf | mayHoldCrLf;  // not known
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(__AVX2__)
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#if defined(__AVX2__)
+  constexpr bool avx2 = true;
+#else
   static const bool avx2 = __builtin_cpu_supports("avx2");
+#endif
   if (avx2) {
     kinds = markBlocksAvx2(w, whole, file.marks, file.before);
     i = whole;
@@ -409,11 +384,6 @@ void setLineEndRule(LineEndRule newRule) {
 }
 
 void startReading(TextFile& file) {
-  file.window = file.buffer;
-  file.windowLimit = file.buffer + TextFile::bufferSize;
-  file.pos = 0;
-  file.end = 0;
-  file.fast = 0;
   file.nextLineFeed = noLineFeed;
   file.before = 0;
   file.ruleKnown = false;

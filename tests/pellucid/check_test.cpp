@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "pellucidtest.h"
+#ifndef _WIN32
+#include "smallfilesystem.h"
+#endif
 
 namespace pellucidtest {
 namespace {
@@ -182,6 +185,24 @@ INSTANTIATE_TEST_SUITE_P(Notice, BrokenSetUp, testing::ValuesIn(brokenCases()),
                          [](const testing::TestParamInfo<Broken>& info) {
                            return std::string(info.param.name);
                          });
+
+#ifndef _WIN32
+// A netmail directory that takes no new entry (a read-only file system):
+// the check says the message cannot be created, with the run's own code.
+TEST(Check, NetmailDirectoryTakesNoNewEntry) {
+  NoticeTree tree;
+  SmallFileSystem readOnly(tree.net, "size=64k", MS_RDONLY);
+  if (!readOnly.mounted()) GTEST_SKIP() << readOnly.why;
+  RunResult result = tree.run({}, {"--check", "NOTICE.CFG"});
+  std::string output = shown(tree, result);
+  EXPECT_EQ(result.exitCode, 150) << output;
+  EXPECT_NE(output.find("\r\n! message 1: NET\\1.MSG (ROOT/NET/1.MSG): cannot be created: "),
+            std::string::npos)
+      << output;
+  EXPECT_EQ(tree.run().exitCode, 150);
+  EXPECT_TRUE(fs::is_empty(tree.net));
+}
+#endif
 
 // A log on standard input is left alone: the check neither waits for it nor
 // takes what the fax software would send.

@@ -18,12 +18,14 @@ namespace bbstest {
 struct SmallFileSystem {
   fs::path at;
   std::string why;
-  // options: the mount's, "size=8k" or "size=64k,nr_inodes=8".
-  SmallFileSystem(const fs::path& directory, const std::string& options) : at(directory) {
+  // options: the mount's, "size=8k" or "size=64k,nr_inodes=8"; flags: the
+  // mount's flags (MS_RDONLY for a read-only file system).
+  SmallFileSystem(const fs::path& directory, const std::string& options, unsigned long flags = 0)
+      : at(directory) {
     fs::create_directories(at);
     if (geteuid() != 0) {
       why = "needs root to mount a tmpfs";
-    } else if (mount("tmpfs", at.c_str(), "tmpfs", 0, options.c_str()) != 0) {
+    } else if (mount("tmpfs", at.c_str(), "tmpfs", flags, options.c_str()) != 0) {
       why = std::string("cannot mount a tmpfs: ") + std::strerror(errno);
     }
   }
