@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "areareport.h"
 #include "rt/textfile.h"
 
 namespace {
@@ -147,6 +148,18 @@ void countList(benchmark::State& state) {
   state.SetItemsProcessed(entries);
 }
 BENCHMARK(countList<true>)->Name("countList");
+
+// quorvel's own counter over the same list, the existence probe included.
+void quorvelCountList(benchmark::State& state) {
+  std::int64_t entries = 0;
+  for (auto _ : state) {
+    quorvel::ListCount count = quorvel::countList(listPath);
+    benchmark::DoNotOptimize(count.listBytes);
+    entries += count.fileCount;
+  }
+  state.SetItemsProcessed(entries);
+}
+BENCHMARK(quorvelCountList);
 BENCHMARK(countList<false>)->Name("countListByReadChar");
 
 // The existence probe before each list is read: open, close, ioResult.

@@ -88,6 +88,29 @@ std::uint16_t probeList(rt::TextFile& list) {
   return 0;
 }
 
+struct Tally {
+  std::int32_t files = 0;
+  double bytes = 0;
+};
+
+// Counts the lines that lie whole in the read window where they lie, with
+// what the reads one by one would give: a blank-led line is passed over, and
+// an entry's size is the plain number after its name column. The tally is
+// copied in and out so that it stays in registers while the lines are taken.
+void countWholeLines(rt::TextFile& list, Tally& total) {
+  Tally tally = total;
+  rt::takeWholeLines(list, [&tally](const std::uint8_t* line, std::uint32_t length) {
+    if (length > 0 && line[0] == ' ') return true;
+    if (length < 14) return false;  // the name column would run into the next line
+    rt::PlainNumber size = rt::plainNumberAt(line + 14);
+    if (size.length == 0) return false;
+    tally.files = addCount(tally.files, 1);
+    tally.bytes += size.value;
+    return true;
+  });
+  total = tally;
+}
+
 }  // namespace
 
 ListCount countList(std::string_view path) {
@@ -98,18 +121,24 @@ ListCount countList(std::string_view path) {
   count.unreadable = probeList(list);
   if (count.unreadable != 0) return count;
 
+  Tally tally;
   rt::openRead(list);
-  while (!rt::atEnd(list)) {
+  for (;;) {
+    countWholeLines(list, tally);
+    if (rt::atEnd(list)) break;
+    // Any other line, one read at a time.
     if (rt::readChar(list) == ' ') {
       rt::skipLine(list);
       continue;
     }
-    count.fileCount = addCount(count.fileCount, 1);
+    tally.files = addCount(tally.files, 1);
     rt::skipChars(list, 13);  // the rest of the name column, line ends and 26 included
-    count.listBytes += rt::readInteger(list);
+    tally.bytes += rt::readInteger(list);
     rt::skipLine(list);
   }
   rt::close(list);
+  count.fileCount = tally.files;
+  count.listBytes = tally.bytes;
   return count;
 }
 

@@ -46,6 +46,12 @@ struct Resolved {
 HostStat hostStat(const char* path);
 int hostListDirectory(const char* path, bool (*visit)(void*, const char*), void* context);
 std::uint16_t hostOpen(const char* path, OpenMode mode, bool exists, HostFile& file);
+// Opens an existing file (readOnly or readWrite) at path as it is, with no
+// look-up before: 0 when the file is open and may be opened in that mode,
+// nameAsWritten when the name must be resolved first (no such entry as
+// written, a directory, a read-only file, or any failure that the look-up
+// may explain otherwise), or the DOS code of the failure.
+std::uint16_t hostOpenAsWritten(const char* path, OpenMode mode, HostFile& file);
 std::uint16_t hostClose(HostFile& file);  // releases the handle; standard streams stay open
 int hostUnlink(const char* path);
 const char* hostRootPrefix();  // where a name that starts with a separator begins
@@ -57,6 +63,7 @@ bool hostIsAbsolute(const char* path);
 bool hostCurrentDirectory(char* path, std::size_t size);  // false when it cannot be told
 
 constexpr int nameTaken = -1;
+constexpr std::uint16_t nameAsWritten = 0xFFFF;  // hostOpenAsWritten: resolve the name first
 
 // Host primitives of staged files. Each returns 0, a host error number, or
 // nameTaken where a new name exists already.
@@ -298,8 +305,10 @@ std::uint16_t stopped(Resolved& r, NameProblem problem) {
   return err::pathNotFound;
 }
 
-std::uint16_t resolve(const char* dosName, Resolved& r) {
-  ParsedName name;
+// The host path of a DOS name as written: the drive's directory, then the
+// components as they are. baseLength is where the components begin.
+std::uint16_t spellAsWritten(const char* dosName, ParsedName& name, Resolved& r,
+                             std::size_t& baseLength) {
   r.path[0] = '\0';
   r.problem = NameProblem::none;
   r.drive = 0;
@@ -321,8 +330,7 @@ std::uint16_t resolve(const char* dosName, Resolved& r) {
   } else if (name.absolute) {
     if (appendText(r.path, length, hostRootPrefix()) != 0) return stopped(r, NameProblem::tooLong);
   }
-  // Fast path: the name exists exactly as written.
-  std::size_t baseLength = length;
+  baseLength = length;
   for (std::size_t i = 0; i < name.count; ++i) {
     if (appendComponent(r.path, length, name.components[i].text, name.components[i].length) != 0) {
       return stopped(r, NameProblem::tooLong);
@@ -331,11 +339,19 @@ std::uint16_t resolve(const char* dosName, Resolved& r) {
   if (length == 0 && appendText(r.path, length, ".") != 0) {
     return stopped(r, NameProblem::tooLong);
   }
+  return 0;
+}
+
+std::uint16_t resolve(const char* dosName, Resolved& r) {
+  ParsedName name;
+  std::size_t baseLength = 0;
+  if (std::uint16_t code = spellAsWritten(dosName, name, r, baseLength); code != 0) return code;
+  // Fast path: the name exists exactly as written.
   r.stat = hostStat(r.path);
   if (r.stat.exists) return 0;
 
   // Slow path: walk the components, matching each in any case.
-  length = baseLength;
+  std::size_t length = baseLength;
   r.path[length] = '\0';
   for (std::size_t i = 0; i < name.count; ++i) {
     const NameComponent& c = name.components[i];
@@ -753,6 +769,15 @@ std::uint16_t dosOpen(const char* dosName, OpenMode mode, HostFile& file) {
     return countOpened(hostOpen(slot->temp, mode, true, file), file);
   }
   Resolved r;
+  if (mode == OpenMode::readOnly || mode == OpenMode::readWrite) {
+    // A file that exists as written is opened without a look-up first.
+    ParsedName name;
+    std::size_t baseLength = 0;
+    if (spellAsWritten(dosName, name, r, baseLength) == 0) {
+      std::uint16_t code = hostOpenAsWritten(r.path, mode, file);
+      if (code != nameAsWritten) return countOpened(code, file);
+    }
+  }
   if (std::uint16_t code = resolve(dosName, r); code != 0) return code;
   switch (mode) {
     case OpenMode::readOnly:

@@ -13,7 +13,8 @@ using bbstest::TempDir;
 
 // Runs a script of reads: L readLine(255), l readLine(5), R readString(255),
 // C readChar, E atEnd, I readInteger, S skipLine, K skipChars(3). Each gives
-// one result.
+// one result. W takes the whole lines at the position (takeWholeLines) up
+// to one that begins with R, and gives how many it took.
 std::vector<std::string> runScript(const std::string& content, const std::string& script) {
   TempDir dir;
   bbstest::writeFile(dir / "IN.TXT", content);
@@ -50,6 +51,16 @@ std::vector<std::string> runScript(const std::string& content, const std::string
         rt::unchecked::skipChars(f, 3);
         out.push_back("-");
         break;
+      case 'W': {
+        int taken = 0;
+        rt::takeWholeLines(f, [&taken](const std::uint8_t* line, std::uint32_t length) {
+          if (length > 0 && line[0] == 'R') return false;
+          ++taken;
+          return true;
+        });
+        out.push_back(std::to_string(taken));
+        break;
+      }
     }
     if (rt::pendingError != 0) out.back() += "!" + std::to_string(rt::ioResult());
   }
@@ -77,6 +88,8 @@ TEST_P(TextRead, Script) {
 }
 
 const std::string line300 = std::string(300, 'x');
+// takeWholeLines takes no line whose CR is among the last 16 characters.
+const std::string tail = std::string(20, 't') + "\r\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, TextRead,
@@ -110,6 +123,30 @@ INSTANTIATE_TEST_SUITE_P(
                  {"-", "c", "-", "<26>", "end"}},
         ReadCase{"SkipCharsCountsLineEnds", "\r\nabc", "KC", {"-", "b"}},
         ReadCase{"SkipLineStopsBeforeEndMark", "abc\x1A\r\nz", "SEC", {"-", "end", "<26>"}},
+        // Lines taken in place end where the reads one by one end them. The
+        // first line is read first: until then nothing is in the window, and
+        // no LF of the file has been passed over.
+        ReadCase{"WholeLinesOnlyAfterAFirstRead", "h\r\nab\r\n" + tail, "WLW", {"0", "h", "1"}},
+        ReadCase{"WholeLinesTaken",
+                 "h\r\nab\r\n\r\ncd\r\n" + tail,
+                 "LWLE",
+                 {"h", "3", std::string(20, 't'), "end"}},
+        ReadCase{"WholeLinesStopAtARefusedLine",
+                 "h\r\nab\r\nRx\r\ncd\r\n" + tail,
+                 "LWLW",
+                 {"h", "1", "Rx", "1"}},
+        ReadCase{"WholeLinesStopAtAControlCharacter",
+                 "h\r\nab\r\na\tb\r\n" + tail,
+                 "LWLWL",
+                 {"h", "1", "a<9>b", "0", std::string(20, 't')}},
+        ReadCase{
+            "WholeLinesStopAtALoneLf", "h\r\nab\ncd\r\n" + tail, "LWL", {"h", "0", "ab<LF>cd"}},
+        ReadCase{"WholeLinesStopAtACrAlone", "h\r\nab\rcd\r\n" + tail, "LWL", {"h", "0", "ab"}},
+        ReadCase{"WholeLinesStopAtTheEndMark",
+                 "h\r\nab\r\n\x1A" + tail,
+                 "LWEC",
+                 {"h", "1", "end", "<26>"}},
+        ReadCase{"WholeLinesNotNearTheEnd", "h\r\nab\r\ncd\r\n", "LWL", {"h", "0", "ab"}},
         ReadCase{"LinesAcrossBufferRefills",
                  std::string(127, 'a') + "\r\n" + std::string(200, 'b') + "\r\nc",
                  "LLL",

@@ -224,40 +224,83 @@ inline void unchecked::skipChars(TextFile& file, int count) {
   skipCharsSlow(file, count);
 }
 
-// Up to seven blanks, then one to eight decimal digits, then a character of
-// 32 or less, all inside the window: read eight bytes at a time and
-// converted without a loop (little-endian hosts; others take the general
-// path).
-inline std::int32_t unchecked::readInteger(TextFile& file) {
+// The number that readInteger reads at p when it is plain: up to seven
+// blanks, then one to eight decimal digits, then a character of 32 or less.
+// Loads the 16 bytes from p, eight at a time, and converts them without a
+// loop (little-endian hosts; on others nothing is plain).
+struct PlainNumber {
+  std::uint32_t length = 0;  // blanks and digits; 0 when the number is not plain
+  std::int32_t value = 0;
+};
+
+[[nodiscard]] inline PlainNumber plainNumberAt(const std::uint8_t* p) {
   if constexpr (std::endian::native == std::endian::little) {
-    if (pendingError == 0 && file.pos + 16 <= file.fast) {
-      const std::uint8_t* p = file.window + file.pos;
-      std::uint64_t w, high;
-      std::memcpy(&w, p, 8);
-      std::memcpy(&high, p + 8, 8);
-      std::uint64_t notBlank = w ^ 0x2020202020202020u;
-      if (notBlank != 0) {
-        // The eight bytes from the token on, shifted out of the two words
-        // already loaded rather than loaded again after the blanks.
-        unsigned blanks = static_cast<unsigned>(std::countr_zero(notBlank)) / 8;
-        const std::uint8_t* token = p + blanks;
-        if (blanks != 0) w = w >> (8 * blanks) | high << (64 - 8 * blanks);
-        std::uint64_t notDigit =
-            ((w & 0xF0F0F0F0F0F0F0F0u) ^ 0x3030303030303030u) |
-            (((w + 0x0606060606060606u) & 0xF0F0F0F0F0F0F0F0u) ^ 0x3030303030303030u);
-        unsigned digits = notDigit == 0 ? 8 : static_cast<unsigned>(std::countr_zero(notDigit)) / 8;
-        if (digits > 0 && token[digits] <= 32) {
-          std::uint64_t v = (w - 0x3030303030303030u) << (8 * (8 - digits));
-          v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FFu;
-          v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFFu;
-          v = (v * 10000 + (v >> 32)) & 0xFFFFFFFFu;
-          file.pos = static_cast<std::uint32_t>(token + digits - file.window);
-          return static_cast<std::int32_t>(v);
-        }
-      }
+    std::uint64_t w, high;
+    std::memcpy(&w, p, 8);
+    std::memcpy(&high, p + 8, 8);
+    std::uint64_t notBlank = w ^ 0x2020202020202020u;
+    if (notBlank == 0) return {};
+    // The eight bytes from the token on, shifted out of the two words
+    // already loaded rather than loaded again after the blanks.
+    unsigned blanks = static_cast<unsigned>(std::countr_zero(notBlank)) / 8;
+    if (blanks != 0) w = w >> (8 * blanks) | high << (64 - 8 * blanks);
+    std::uint64_t notDigit =
+        ((w & 0xF0F0F0F0F0F0F0F0u) ^ 0x3030303030303030u) |
+        (((w + 0x0606060606060606u) & 0xF0F0F0F0F0F0F0F0u) ^ 0x3030303030303030u);
+    unsigned digits = notDigit == 0 ? 8 : static_cast<unsigned>(std::countr_zero(notDigit)) / 8;
+    if (digits == 0 || p[blanks + digits] > 32) return {};
+    std::uint64_t v = (w - 0x3030303030303030u) << (8 * (8 - digits));
+    v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FFu;
+    v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFFu;
+    v = (v * 10000 + (v >> 32)) & 0xFFFFFFFFu;
+    return {blanks + digits, static_cast<std::int32_t>(v)};
+  } else {
+    (void)p;
+    return {};
+  }
+}
+
+// A plain number inside the window is converted in place; anything else
+// takes the general path.
+inline std::int32_t unchecked::readInteger(TextFile& file) {
+  if (pendingError == 0 && file.pos + 16 <= file.fast) {
+    PlainNumber number = plainNumberAt(file.window + file.pos);
+    if (number.length != 0) {
+      file.pos += number.length;
+      return number.value;
     }
   }
   return readIntegerSlow(file);
+}
+
+// Hands the lines that lie whole in the window, from the position on, to
+// take(line, length) one after another, and moves the position past each
+// line that take accepts (returns true for) and its CR LF. It stops at the
+// first line that take refuses, that does not qualify or that the window
+// does not hold whole, and leaves the position at its start, for the reads
+// one by one. A line qualifies when none of its characters is 26 or less
+// (length may be 0) and a CR LF ends it whose LF the file has recorded.
+// The 16 bytes from the line's CR on are in the window, so take may load
+// 16 bytes at any position of the line (plainNumberAt).
+//
+// For a line that qualifies, the reads one by one give what take can see
+// in the line: readChar its characters, skipLine the position after its CR
+// LF, readInteger a plain number inside it. Nothing is taken while a code
+// is pending.
+template <typename Take>
+inline void takeWholeLines(TextFile& file, Take&& take) {
+  if (pendingError != 0) return;
+  const std::uint8_t* window = file.window;
+  std::uint32_t pos = file.pos;
+  std::uint32_t last = file.end >= 16 ? file.end - 16 : 0;  // the latest CR taken
+  if (file.fast < last + 2) last = file.fast >= 2 ? file.fast - 2 : 0;
+  while (pos < last) {
+    std::uint32_t at = nextMark(file, pos);
+    if (at > last || window[at] != 13 || window[at + 1] != 10) break;
+    if (!take(window + pos, at - pos)) break;
+    pos = at + 2;
+  }
+  file.pos = pos;
 }
 
 // The checked inline reads, made from the unchecked ones (see checked).
