@@ -223,6 +223,28 @@ int listAndRemember(const char* path, bool (*visit)(void*, const char*), void* c
   return hostError;
 }
 
+// Whether the remembered listing is that of directory `path` as it is now.
+bool listingIsCurrent(const char* path) {
+  return memory.valid && std::strcmp(memory.path, path) == 0 &&
+         hostStat(path).version == memory.version;
+}
+
+// The run added the entry `name` to the directory of a current listing: the
+// listing stays usable, with the name in it. Another program's change at
+// the same moment would be taken in with the run's own, so the listing
+// counts as unsettled: a name it lacks is also looked up in lower and in
+// upper case.
+void rememberOwnEntry(const char* path, const char* name, std::size_t length) {
+  HostStat after = hostStat(path);
+  if (!after.exists) {
+    memory.valid = false;
+    return;
+  }
+  memory.version = after.version;
+  memory.settled = false;
+  remember(foldedHash(name, length));
+}
+
 bool spellingExists(const char* path, const char* component, std::size_t length,
                     NameCase nameCase) {
   char candidate[hostPathMax];
@@ -535,12 +557,12 @@ std::uint16_t publishReplacing(StageSlot& slot) {
 }
 
 std::uint16_t publishExclusive(StageSlot& slot) {
-  // The data and the temporary entry are on disk before the message has a
-  // name, so that a name never stands for less than the whole file. A flush
-  // that fails still gives the message its name, as any failure after the
-  // header does, and the failure is reported.
+  // The data is on disk before the message has a name, so that a name never
+  // stands for less than the whole file. A flush that fails still gives the
+  // message its name, as any failure after the header does, and the failure
+  // is reported. The temporary's own entry needs no flush: should the power
+  // fail before the name is on disk, the next run removes what is left.
   int flushed = hostFlush(slot.lock);
-  if (flushed == 0) flushed = hostFlushDirectory(slot.directory);
   for (;;) {
     Resolved r;
     std::uint16_t code = resolve(slot.dosName, r);
@@ -691,6 +713,10 @@ std::uint16_t dosOpenStage(const char* dosName, StageMode mode, const char* tag,
     hostListDirectory(slot.directory, removeIfLeftover, &search);
   }
 
+  // A listing of the directory, from the run's search for a free name,
+  // stays usable after the temporary is added: publishing an exclusive
+  // stage then needs no second read of a large directory.
+  bool listed = listingIsCurrent(slot.directory);
   std::uint64_t unique = hostUniqueNumber();
   for (int attempt = 0;; ++attempt) {
     char name[80];
@@ -703,7 +729,10 @@ std::uint16_t dosOpenStage(const char* dosName, StageMode mode, const char* tag,
     }
     const char* model = mode == StageMode::replace && exists ? slot.target : nullptr;
     int e = hostCreateStaged(slot.temp, model, slot.lock);
-    if (e == 0) break;
+    if (e == 0) {
+      if (listed) rememberOwnEntry(slot.directory, name, n);
+      break;
+    }
     if (e != nameTaken) return dosErrorFromHost(e);
     if (attempt == 100) return err::fileExists;
   }
