@@ -120,6 +120,7 @@ struct DirectoryMemory {
   bool valid = false;
   bool settled = false;
   std::size_t count = 0;
+  std::size_t used = slots;     // the slots in use, from firstSlots up
   std::uint32_t hashes[slots];  // 0 marks a free slot
   // The names of the form of a stage's temporary (of any tag), so that a
   // stage opened in the directory finds its leftovers without reading it
@@ -160,25 +161,53 @@ std::uint32_t foldedHash(const char* name, std::size_t length) {
   return h == 0 ? 1 : h;
 }
 
+// The table in use is the first `used` slots of hashes, a power of two
+// that doubles as names come, so that a small directory clears and touches
+// a few pages of it rather than all of them.
+constexpr std::size_t firstSlots = 4096;
+
 bool remembered(std::uint32_t hash) {
-  std::size_t i = hash & (DirectoryMemory::slots - 1);
+  std::size_t mask = memory.used - 1;
+  std::size_t i = hash & mask;
   while (memory.hashes[i] != 0) {
     if (memory.hashes[i] == hash) return true;
-    i = (i + 1) & (DirectoryMemory::slots - 1);
+    i = (i + 1) & mask;
   }
   return false;
+}
+
+void insertHash(std::uint32_t hash) {
+  std::size_t mask = memory.used - 1;
+  std::size_t i = hash & mask;
+  while (memory.hashes[i] != 0) i = (i + 1) & mask;
+  memory.hashes[i] = hash;
+}
+
+// Doubles the table: its names are set aside, and put in again under the
+// wider mask.
+std::uint32_t setAside[DirectoryMemory::slots / 4];
+
+void widen() {
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < memory.used; ++i) {
+    if (memory.hashes[i] != 0) setAside[n++] = memory.hashes[i];
+  }
+  memory.used *= 2;
+  std::memset(memory.hashes, 0, memory.used * sizeof memory.hashes[0]);
+  for (std::size_t i = 0; i < n; ++i) insertHash(setAside[i]);
 }
 
 void remember(std::uint32_t hash) {
   if (!memory.valid || remembered(hash)) return;
   // Keep the table at most half full, so that look-ups stay short.
-  if (memory.count >= DirectoryMemory::slots / 2) {
-    memory.valid = false;
-    return;
+  if (memory.count >= memory.used / 2) {
+    if (memory.used == DirectoryMemory::slots) {
+      memory.valid = false;
+      return;
+    }
+    widen();
   }
-  std::size_t i = hash & (DirectoryMemory::slots - 1);
-  while (memory.hashes[i] != 0) i = (i + 1) & (DirectoryMemory::slots - 1);
-  memory.hashes[i] = hash;
+  insertHash(hash);
   ++memory.count;
 }
 
@@ -208,7 +237,8 @@ int listAndRemember(const char* path, bool (*visit)(void*, const char*), void* c
   memory.count = 0;
   memory.stagedCount = 0;
   memory.stagedOverflow = false;
-  std::memset(memory.hashes, 0, sizeof memory.hashes);
+  memory.used = firstSlots;
+  std::memset(memory.hashes, 0, memory.used * sizeof memory.hashes[0]);
   Listing listing{visit, context};
   int hostError = hostListDirectory(path, rememberAndVisit, &listing);
   HostStat after = hostStat(path);

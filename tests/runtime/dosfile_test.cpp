@@ -278,6 +278,30 @@ TEST_F(DosLayer, ExclusiveCreateSeesEntriesAddedAfterAListing) {
   EXPECT_EQ(entries(dir_ / "NET"), (std::vector<std::string>{"1.MSG", "2.msg", "3.MSG"}));
 }
 
+// The remembered listing of a large directory (its table grows as the
+// names come) still knows every name: none of them is taken for free.
+TEST_F(DosLayer, ExclusiveCreateSeesEveryNameOfALargeListing) {
+  constexpr int names = 3000;
+  for (int k = 1; k <= names; ++k) {
+    bbstest::writeFile(dir_ / "NET" / (std::to_string(k) + ".MSG"), "");
+  }
+  ageDirectory(dir_ / "NET");
+  auto count = [](void* n, const char*) { return ++*static_cast<int*>(n), true; };
+  int n = 0;
+  ASSERT_EQ(rt::dosListDirectory("NET", count, &n), 0);
+  EXPECT_EQ(n, names);
+  rt::HostFile file;
+  // Each name looked up is read anew from the directory (the listing only
+  // tells which names are free), so a third of them stand for the rest.
+  for (int k = 1; k <= names; k += 3) {
+    std::string name = "NET\\" + std::to_string(k) + ".msg";
+    EXPECT_EQ(rt::dosOpen(name.c_str(), rt::OpenMode::createExclusive, file), 80) << name;
+  }
+  ASSERT_EQ(rt::dosOpen("NET\\3001.MSG", rt::OpenMode::createExclusive, file), 0);
+  EXPECT_EQ(rt::dosClose(file), 0);
+  EXPECT_EQ(entries(dir_ / "NET").size(), static_cast<std::size_t>(names + 1));
+}
+
 TEST_F(DosLayer, ExclusiveCreateInABusyDirectorySeesOtherProgramsSpellings) {
   // Changed just now: a name added within the same clock tick may leave the
   // directory's time as it was, so the listing alone cannot be trusted.
