@@ -100,7 +100,7 @@ struct Tally {
 void countWholeLines(rt::TextFile& list, Tally& total) {
   Tally tally = total;
   rt::takeWholeLines(list, [&tally](const std::uint8_t* line, std::uint32_t length) {
-    if (length > 0 && line[0] == ' ') return true;
+    if (line[0] == ' ') return true;
     if (length < 14) return false;  // the name column would run into the next line
     rt::PlainNumber size = rt::plainNumberAt(line + 14);
     if (size.length == 0) return false;

@@ -280,6 +280,7 @@ inline std::int32_t unchecked::readInteger(TextFile& file) {
 // does not hold whole, and leaves the position at its start, for the reads
 // one by one. A line qualifies when none of its characters is 26 or less
 // (length may be 0) and a CR LF ends it whose LF the file has recorded.
+// line[0] may always be read: for an empty line it is the CR.
 // The 16 bytes from the line's CR on are in the window, so take may load
 // 16 bytes at any position of the line (plainNumberAt).
 //
@@ -294,9 +295,13 @@ inline void takeWholeLines(TextFile& file, Take&& take) {
   std::uint32_t pos = file.pos;
   std::uint32_t last = file.end >= 16 ? file.end - 16 : 0;  // the latest CR taken
   if (file.fast < last + 2) last = file.fast >= 2 ? file.fast - 2 : 0;
+  // CR LF as one 16-bit load, in the host's byte order.
+  constexpr std::uint16_t crLf = std::endian::native == std::endian::little ? 0x0A0D : 0x0D0A;
   while (pos < last) {
     std::uint32_t at = nextMark(file, pos);
-    if (at > last || window[at] != 13 || window[at + 1] != 10) break;
+    std::uint16_t lineEnd;
+    std::memcpy(&lineEnd, window + at, 2);
+    if (at > last || lineEnd != crLf) break;
     if (!take(window + pos, at - pos)) break;
     pos = at + 2;
   }
