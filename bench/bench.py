@@ -5,7 +5,9 @@ Each workload runs program and floors in turn (program, floor 1, floor 2,
 program, ...) after warm-up rounds, and reports the medians, the median of
 the per-round ratios program/floor and the peak resident set of each. The
 quorvel workloads have two floors: cat of the lists, and readloop (one
-64 KB buffer, bench/readloop.cpp). Inputs are generated under the scratch
+64 KB buffer, bench/readloop.cpp); the pellucid workloads two as well: ls -f
+of the netmail directory, and dirloop (one read of its names,
+bench/dirloop.cpp). Inputs are generated under the scratch
 directory and kept there for the next run. --stress N runs the whole
 measurement beside stress-ng with N CPU workers: the loaded machine.
 
@@ -46,6 +48,7 @@ class Run:
 
 LAUNCHER = None  # benchspawn of the build: see spawn.cpp
 READLOOP = None  # the read-loop floor of the build: see readloop.cpp
+DIRLOOP = None  # the directory-read floor of the build: see dirloop.cpp
 
 
 def spawn(argv, cwd, env, timeout=600):
@@ -183,7 +186,8 @@ def pellucid_workload(build, root, manifest):
             raise Failure("pellucid left other files in %s" % netmail)
 
     return dict(program=[exe, manifest["config"]],
-                floors=[("ls -f", [shutil.which("ls"), "-f", netmail])],
+                floors=[("ls -f", [shutil.which("ls"), "-f", netmail]),
+                        ("directory read", [DIRLOOP, netmail])],
                 cwd=manifest["workdir"], env=env, after_program=after_program)
 
 
@@ -294,7 +298,9 @@ def main(argv):
     LAUNCHER = os.path.join(build, "bench", "benchspawn")
     global READLOOP
     READLOOP = os.path.join(build, "bench", "readloop")
-    for tool in (LAUNCHER, READLOOP):
+    global DIRLOOP
+    DIRLOOP = os.path.join(build, "bench", "dirloop")
+    for tool in (LAUNCHER, READLOOP, DIRLOOP):
         if not os.access(tool, os.X_OK):
             print("no %s: configure the build with -DBBS_BENCH=ON" % tool)
             return 2
