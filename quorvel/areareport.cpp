@@ -93,6 +93,12 @@ struct Tally {
   double bytes = 0;
 };
 
+// One entry more. Both ways of counting come here, so that a count beyond
+// 32 bits is reported from the same place whichever way met it.
+void countEntry(Tally& tally) {
+  tally.files = addCount(tally.files, 1);
+}
+
 // Counts the lines that lie whole in the read window where they lie, with
 // what the reads one by one would give: a blank-led line is passed over, and
 // an entry's size is the plain number after its name column. The tally is
@@ -104,7 +110,7 @@ void countWholeLines(rt::TextFile& list, Tally& total) {
     if (length < 14) return false;  // the name column would run into the next line
     rt::PlainNumber size = rt::plainNumberAt(line + 14);
     if (size.length == 0) return false;
-    tally.files = addCount(tally.files, 1);
+    countEntry(tally);
     tally.bytes += size.value;
     return true;
   });
@@ -131,7 +137,7 @@ ListCount countList(std::string_view path) {
       rt::skipLine(list);
       continue;
     }
-    tally.files = addCount(tally.files, 1);
+    countEntry(tally);
     rt::skipChars(list, 13);  // the rest of the name column, line ends and 26 included
     tally.bytes += rt::readInteger(list);
     rt::skipLine(list);
