@@ -394,6 +394,25 @@ std::uint16_t spellAsWritten(const char* dosName, ParsedName& name, Resolved& r,
   return 0;
 }
 
+// The component spelled in capitals, DOS's own spelling, appended to path
+// and looked up, when the program wrote it with small letters: of all the
+// spellings of a name it is the one that sorts first, so that where it
+// exists it is what a read of the directory would choose too, and no read
+// is needed. On a miss (or nothing to try) path stays as it was.
+HostStat statInCapitals(char* path, std::size_t& length, const NameComponent& c) {
+  char upper[hostPathMax];
+  std::size_t n = spellNewName(c.text, c.length, NameCase::upper, upper, sizeof upper);
+  if (n != c.length || std::memcmp(upper, c.text, n) == 0) return HostStat{};
+  std::size_t before = length;
+  if (appendComponent(path, length, upper, n) == 0) {
+    HostStat s = hostStat(path);
+    if (s.exists) return s;
+  }
+  length = before;
+  path[length] = '\0';
+  return HostStat{};
+}
+
 std::uint16_t resolve(const char* dosName, Resolved& r) {
   ParsedName name;
   std::size_t baseLength = 0;
@@ -416,6 +435,9 @@ std::uint16_t resolve(const char* dosName, Resolved& r) {
     if (!s.exists) {
       length = before;
       r.path[length] = '\0';
+      s = statInCapitals(r.path, length, c);
+    }
+    if (!s.exists) {
       bool found = false;
       std::uint16_t code = appendMatchingEntry(r.path, length, c.text, c.length, found);
       if (code != 0) {

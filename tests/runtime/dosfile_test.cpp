@@ -122,6 +122,29 @@ TEST_F(DosLayer, BothSeparatorsAndAnyCaseFindTheFile) {
   EXPECT_EQ(openCode((dir_.path / "mwork" / "farea.dat").string()), 0);  // from the host root
 }
 
+// Where a name has several spellings on a host that tells case apart, one
+// that exists as the program wrote it is taken; otherwise the one that sorts
+// first, which is the spelling in capitals when there is one.
+TEST_F(DosLayer, OfSeveralSpellingsTheWrittenOneElseTheFirst) {
+  if (fs::exists(dir_ / "net")) GTEST_SKIP() << "the host does not tell case apart";
+  bbstest::writeFile(dir_ / "NET" / "ONE.TXT", "capitals");
+  bbstest::writeFile(dir_ / "NET" / "one.txt", "small");
+  bbstest::writeFile(dir_ / "Net" / "one.txt", "other directory");
+  bbstest::writeFile(dir_ / "NET" / "Two.txt", "mixed");
+  rt::TextFile f;
+  auto firstLine = [&f](const char* name) {
+    rt::assign(f, name);
+    rt::openRead(f);
+    std::string line(rt::readLine(f, 80).view());
+    rt::close(f);
+    return line;
+  };
+  EXPECT_EQ(firstLine("NET\\one.txt"), "small");
+  EXPECT_EQ(firstLine("net\\One.Txt"), "capitals");
+  EXPECT_EQ(firstLine("Net\\one.txt"), "other directory");
+  EXPECT_EQ(firstLine("net\\two.txt"), "mixed");
+}
+
 // What a stopped dry-run step left open: the handles opened since the mark
 // are released, the earlier ones stay, and a file that still holds a
 // released handle closes without reaching the file that was opened next
