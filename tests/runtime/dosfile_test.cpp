@@ -126,8 +126,8 @@ TEST_F(DosLayer, BothSeparatorsAndAnyCaseFindTheFile) {
 // that exists as the program wrote it is taken; otherwise the one that sorts
 // first, which is the spelling in capitals when there is one.
 TEST_F(DosLayer, OfSeveralSpellingsTheWrittenOneElseTheFirst) {
-  if (fs::exists(dir_ / "net")) GTEST_SKIP() << "the host does not tell case apart";
   bbstest::writeFile(dir_ / "NET" / "ONE.TXT", "capitals");
+  if (fs::exists(dir_ / "net")) GTEST_SKIP() << "the host does not tell case apart";
   bbstest::writeFile(dir_ / "NET" / "one.txt", "small");
   bbstest::writeFile(dir_ / "Net" / "one.txt", "other directory");
   bbstest::writeFile(dir_ / "NET" / "Two.txt", "mixed");
