@@ -61,12 +61,6 @@ void takeRule(TextFile& file) {
   file.ruleKnown = true;
 }
 
-// The LF of the kind that a file has not recorded yet. It is looked for only
-// in a window that holds one (markWindow), so a scan ends at a match.
-const std::uint8_t* findLineFeedOf(const std::uint8_t* p, const std::uint8_t* e, bool afterCr) {
-  return scan::findLineFeed(p, e, afterCr);
-}
-
 // ---- marks --------------------------------------------------------------
 
 // The marks of 64 bytes: bit k set when p[k] is 26 or less.
@@ -212,30 +206,15 @@ void findNextLineFeed(TextFile& file, std::uint32_t from) {
         from = 1;
       }
       if (at == noLineFeed && from < file.end) {
-        const std::uint8_t* hit = findLineFeedOf(w + from, w + file.end, afterCr);
+        // Looked for only in a window that holds that kind (markWindow), so
+        // the scan ends at a match.
+        const std::uint8_t* hit = scan::findLineFeed(w + from, w + file.end, afterCr);
         if (hit < w + file.end) at = static_cast<std::uint32_t>(hit - w);
       }
     }
   }
   file.nextLineFeed = at;
   setFast(file);
-}
-
-// Records the kind of every LF that reads passed over from nextLineFeed up
-// to pos. The first LF without a CR gets its warning here, before the read
-// that passed over it returns.
-void recordLineFeeds(TextFile& file) {
-  while (file.nextLineFeed < file.pos) {
-    std::uint32_t at = file.nextLineFeed;
-    std::uint8_t previous = at == 0 ? file.before : file.window[at - 1];
-    if (previous == cr) {
-      file.lineEnds.crLf = true;
-    } else {
-      if (!file.lfEndsLine) warnLoneLineFeed(file);
-      file.lineEnds.loneLf = true;
-    }
-    findNextLineFeed(file, at + 1);
-  }
 }
 
 // ---- scanning ---------------------------------------------------------------
@@ -398,8 +377,21 @@ void startWindow(TextFile& file) {
   findNextLineFeed(file, 0);
 }
 
+// Records the kind of every LF that reads passed over from nextLineFeed up
+// to pos. The first LF without a CR gets its warning here, before the read
+// that passed over it returns.
 void recordLineEnds(TextFile& file) {
-  recordLineFeeds(file);
+  while (file.nextLineFeed < file.pos) {
+    std::uint32_t at = file.nextLineFeed;
+    std::uint8_t previous = at == 0 ? file.before : file.window[at - 1];
+    if (previous == cr) {
+      file.lineEnds.crLf = true;
+    } else {
+      if (!file.lfEndsLine) warnLoneLineFeed(file);
+      file.lineEnds.loneLf = true;
+    }
+    findNextLineFeed(file, at + 1);
+  }
 }
 
 bool refillBuffer(TextFile& file) {

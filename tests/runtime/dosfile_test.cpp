@@ -22,6 +22,7 @@ namespace {
 
 using bbstest::TempDir;
 namespace fs = std::filesystem;
+using bbstest::entries;
 
 // The code an unchecked open for reading leaves, 0 when it opened.
 std::uint16_t openCode(const std::string& name) {
@@ -51,13 +52,6 @@ void createWith(const std::string& name, const std::string& text) {
   rt::create(f);
   rt::writeString(f, text);
   rt::close(f);
-}
-
-std::vector<std::string> entries(const fs::path& dir) {
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
 }
 
 TEST(DosName, ParsesDrivesSeparatorsAndEmptyComponents) {
@@ -131,18 +125,10 @@ TEST_F(DosLayer, OfSeveralSpellingsTheWrittenOneElseTheFirst) {
   bbstest::writeFile(dir_ / "NET" / "one.txt", "small");
   bbstest::writeFile(dir_ / "Net" / "one.txt", "other directory");
   bbstest::writeFile(dir_ / "NET" / "Two.txt", "mixed");
-  rt::TextFile f;
-  auto firstLine = [&f](const char* name) {
-    rt::assign(f, name);
-    rt::openRead(f);
-    std::string line(rt::readLine(f, 80).view());
-    rt::close(f);
-    return line;
-  };
-  EXPECT_EQ(firstLine("NET\\one.txt"), "small");
-  EXPECT_EQ(firstLine("net\\One.Txt"), "capitals");
-  EXPECT_EQ(firstLine("Net\\one.txt"), "other directory");
-  EXPECT_EQ(firstLine("net\\two.txt"), "mixed");
+  EXPECT_EQ(readAll("NET\\one.txt"), "small");
+  EXPECT_EQ(readAll("net\\One.Txt"), "capitals");
+  EXPECT_EQ(readAll("Net\\one.txt"), "other directory");
+  EXPECT_EQ(readAll("net\\two.txt"), "mixed");
 }
 
 // What a stopped dry-run step left open: the handles opened since the mark

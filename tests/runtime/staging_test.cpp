@@ -23,13 +23,7 @@ using bbstest::readFile;
 using bbstest::TempDir;
 using bbstest::writeFile;
 namespace fs = std::filesystem;
-
-std::vector<std::string> entries(const fs::path& dir) {
-  std::vector<std::string> names;
-  for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
+using bbstest::entries;
 
 bool isTemporary(const std::string& name, const std::string& tag) {
   return std::regex_match(name, std::regex(tag + "-[0-9a-f]{16}\\.tmp"));

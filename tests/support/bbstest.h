@@ -30,6 +30,8 @@ struct TempDir {
 // Writes bytes to a file, creating the directories on the way.
 void writeFile(const fs::path& file, std::string_view bytes);
 std::string readFile(const fs::path& file);
+// The names in a directory, sorted.
+std::vector<std::string> entries(const fs::path& directory);
 
 // Makes a sparse file of the given size (a hole, no disk space) with each
 // piece's bytes at its offset. Returns "" when made, else why the host
