@@ -15,6 +15,7 @@
 #include "dosname.h"
 #include "namefacts.h"
 #include "rt/doserror.h"
+#include "rt/settings.h"
 
 namespace rt {
 
@@ -370,7 +371,7 @@ std::uint16_t spellAsWritten(const char* dosName, ParsedName& name, Resolved& r,
   if (name.drive != 0) {
     char variable[] = "DOS_DRIVE_X";
     variable[10] = name.drive;
-    const char* root = std::getenv(variable);
+    const char* root = settingValue(variable);
     char native[4];
     if (root == nullptr || root[0] == '\0') {
       if (!hostNativeDrive(name.drive, name.absolute, native)) {

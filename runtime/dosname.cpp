@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "rt/settings.h"
+
 namespace rt {
 
 namespace {
@@ -50,7 +52,7 @@ NameCase parseNameCase(const char* setting) {
 }
 
 NameCase newNameCase() {
-  return parseNameCase(std::getenv("DOS_NAME_CASE"));
+  return parseNameCase(settingValue("DOS_NAME_CASE"));
 }
 
 bool sameNameIgnoringCase(const char* a, std::size_t aLength, const char* b, std::size_t bLength) {

@@ -9,6 +9,7 @@
 #include "rt/diagnostic.h"
 #include "rt/dosfile.h"
 #include "rt/failurecause.h"
+#include "rt/settings.h"
 
 namespace rt {
 
@@ -91,6 +92,7 @@ void startDryRun(CheckRun& c, std::string_view program) {
   put(c.line, program);
   put(c.line, " --check: what a run would read, in its order; nothing is written");
   emit(c);
+  describeSettings(c);
 }
 
 std::string_view keptOutput() {

@@ -13,6 +13,7 @@
 
 #include "dosname.h"
 #include "rt/diagnostic.h"
+#include "rt/settings.h"
 #include "rt/textscan.h"
 #include "textbuffer.h"
 
@@ -47,10 +48,11 @@ bool sameWord(const char* text, const char* word) {
 }
 
 LineEndRule ruleFromEnvironment() {
-  const char* value = std::getenv("DOS_LINE_ENDS");
+  const char* value = settingValue("DOS_LINE_ENDS");
   if (value == nullptr || value[0] == '\0' || sameWord(value, "dos")) return LineEndRule::dos;
   if (sameWord(value, "any")) return LineEndRule::any;
-  writeDiagnostic({"warning: DOS_LINE_ENDS=", value,
+  char place[settingPlaceSize];
+  writeDiagnostic({"warning: ", settingPlace("DOS_LINE_ENDS", place), "DOS_LINE_ENDS=", value,
                    " is not a valid setting (accepted: dos, any); using dos"});
   return LineEndRule::dos;
 }

@@ -34,6 +34,7 @@ TEST(Check, StandardSetUp) {
       shown(tree, result),
       lines({
           "  pellucid --check: what a run would read, in its order; nothing is written",
+          "  settings file: none (BBS_DOS_TOOLS_CONF is empty)",
           "  configuration file: NOTICE.CFG (ROOT/NOTICE.CFG): 35 bytes, 4 lines, CR LF",
           "  fax log (line 1): \"FAX.LOG\"",
           "  netmail directory (line 2): \"NET\"",

@@ -68,6 +68,8 @@ TEST(Check, SampleBbsIsExplainedAndLeftAlone) {
       sample.checkOutput(result),
       lines({
           "  quorvel --check: what a run would read, in its order; nothing is written",
+          "  settings file: none (BBS_DOS_TOOLS_CONF is empty)",
+          "  setting DOS_DRIVE_C=ROOT: from the environment",
           "  control file: C:\\BBS\\QUORVEL.CTL (ROOT/BBS/QUORVEL.CTL): 27 bytes, 4 lines, CR LF",
           "  drop directory (control line 1): \"C:\\BBS\\\"",
           "  system file: C:\\BBS\\SYSDAT2.DAT (ROOT/BBS/SYSDAT2.DAT): 481 bytes, 5 records of 81 "
@@ -328,7 +330,7 @@ TEST(Check, MissingControlFile) {
   auto before = bbstest::snapshot(bbs.dir.path);
   bbstest::RunResult result = bbs.run({"--check", "NOSUCH.CTL"});
   EXPECT_EQ(result.exitCode, 2);
-  EXPECT_EQ(result.output.find("! control file: NOSUCH.CTL ("), 76u) << result.output;
+  EXPECT_TRUE(hasLine(result.output, "! control file: NOSUCH.CTL (")) << result.output;
   EXPECT_NE(result.output.find("file not found (2); a real run ends here with Runtime error 002 "
                                "at 0011:"),
             std::string::npos)
