@@ -10,13 +10,24 @@
 
 namespace fuzz {
 
+// The CR LF twin of a text: a CR before every LF that follows none. Under
+// DOS_LINE_ENDS=any a text reads as its twin does.
+inline std::string crLfTwin(std::string_view text) {
+  std::string twin;
+  twin.reserve(text.size() + text.size() / 8);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) twin += '\r';
+    twin += text[i];
+  }
+  return twin;
+}
+
 struct TextModel {
   static constexpr char cr = 13, lf = 10, eof = 26;
 
   std::string_view bytes;
   std::size_t pos = 0;
   std::uint16_t pending = 0;  // as pendingError: reads do nothing while set
-  bool lfEndsLine = false;    // DOS_LINE_ENDS=any: a lone LF ends a line too
 
   // The line ends passed over since the open at openedAt: an LF after a CR,
   // an LF after anything else (or first of all the bytes).
@@ -34,7 +45,7 @@ struct TextModel {
       (scanned > 0 && bytes[scanned - 1] == cr ? crLf : loneLf) = true;
     }
   }
-  bool stopsLine(char c) const { return c == cr || c == eof || (lfEndsLine && c == lf); }
+  bool stopsLine(char c) const { return c == cr || c == eof; }
 
   bool physicalEnd() const { return pos >= bytes.size(); }
   int next() const { return physicalEnd() ? -1 : static_cast<unsigned char>(bytes[pos]); }
@@ -53,7 +64,7 @@ struct TextModel {
     if (pending != 0) return;
     while (!physicalEnd() && !stopsLine(bytes[pos])) ++pos;
     if (physicalEnd() || bytes[pos] == eof) return;
-    if (bytes[pos++] == lf) return;  // a lone LF that ends a line
+    ++pos;
     if (!physicalEnd() && bytes[pos] == lf) ++pos;
   }
 

@@ -68,9 +68,6 @@ void compareLine(const char* what, const std::string& expected, const rt::ShortS
     if (s.chars[i] == TextModel::cr || s.chars[i] == TextModel::eof) {
       fuzz::fail("a line read holds no CR and no 26", 0, s.chars[i]);
     }
-    if (rt::lineEndRule() == rt::LineEndRule::any && s.chars[i] == TextModel::lf) {
-      fuzz::fail("under DOS_LINE_ENDS=any a line read holds no LF", 0, s.chars[i]);
-    }
   }
   expectBytes(what, expected, s.view());
 }
@@ -231,14 +228,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     padded.append(run.model.bytes);
     run.model.bytes = padded;
   }
-  run.model.lfEndsLine = (flags & 4) != 0;
-  rt::setLineEndRule(run.model.lfEndsLine ? rt::LineEndRule::any : rt::LineEndRule::dos);
+  bool any = (flags & 4) != 0;
+  rt::setLineEndRule(any ? rt::LineEndRule::any : rt::LineEndRule::dos);
+  std::string_view written = run.model.bytes;
+  // Under DOS_LINE_ENDS=any the file is read as its CR LF twin.
+  static std::string twin;
+  if (any) {
+    twin = fuzz::crLfTwin(written);
+    run.model.bytes = twin;
+  }
 
-  if ((flags & 1) != 0 && feedStandardInput(run.model.bytes)) {
+  if ((flags & 1) != 0 && feedStandardInput(written)) {
     run.standard = true;
     rt::assign(file, "");
   } else {
-    fuzz::writeScratch("IN.TXT", run.model.bytes);
+    fuzz::writeScratch("IN.TXT", written);
     rt::assign(file, fuzz::scratch() + "IN.TXT");
   }
   int leaked = 0;

@@ -289,7 +289,7 @@ bool putLineEnds(CheckRun& c, const FileFacts& facts) {
   if (facts.endMark) put(c.line, ", ends at a character 26");
   if (!hasLoneLf(facts)) return false;
   if (lineEndRule() == LineEndRule::any) {
-    put(c.line, " (read as line ends: DOS_LINE_ENDS=any)");
+    put(c.line, " (read as CR LF: DOS_LINE_ENDS=any)");
     return false;
   }
   put(c.line, ": DOS text needs CR LF, a lone LF does not end a line (or set DOS_LINE_ENDS=any)");

@@ -5,6 +5,10 @@
 // Standard input, pipes and devices are read 128 characters at a time into
 // the file's buffer, so that nothing is taken from the stream that a later
 // open of it should see. Either way the characters read in form the window.
+//
+// Under DOS_LINE_ENDS=any, and from a terminal, an LF that follows no CR
+// comes into the window as CR LF (addCarriageReturns): no read ever sees a
+// lone LF there, so each gives what it gives on the CR LF twin of the text.
 #include <cstdlib>
 #include <cstring>
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
@@ -58,9 +62,33 @@ LineEndRule ruleFromEnvironment() {
 }
 
 void takeRule(TextFile& file) {
-  file.lfEndsLine = lineEndRule() == LineEndRule::any;
-  file.lineStop = file.lfEndsLine ? lf : cr;
+  file.lfAsCrLf = file.terminal || lineEndRule() == LineEndRule::any;
   file.ruleKnown = true;
+}
+
+// The characters of a refill that adds CRs, as the host gave them: half the
+// window, so that the window holds them even when every one is an LF.
+std::uint8_t rawBlock[ReadAhead::size / 2];
+
+// Copies count characters from raw to window and gives every LF that
+// follows no CR a CR before it; previous is the character before raw[0].
+// Returns the number of characters in the window.
+std::uint32_t addCarriageReturns(const std::uint8_t* raw, std::uint32_t count,
+                                 std::uint8_t previous, std::uint8_t* window) {
+  std::uint32_t n = 0;
+  const std::uint8_t* p = raw;
+  const std::uint8_t* e = raw + count;
+  while (p < e) {
+    const void* hit = std::memchr(p, lf, static_cast<std::size_t>(e - p));
+    const std::uint8_t* stop = hit != nullptr ? static_cast<const std::uint8_t*>(hit) : e;
+    std::memcpy(window + n, p, static_cast<std::size_t>(stop - p));
+    n += static_cast<std::uint32_t>(stop - p);
+    if (stop == e) break;
+    if ((stop > raw ? stop[-1] : previous) != cr) window[n++] = cr;
+    window[n++] = lf;
+    p = stop + 1;
+  }
+  return n;
 }
 
 // ---- marks --------------------------------------------------------------
@@ -221,11 +249,11 @@ void findNextLineFeed(TextFile& file, std::uint32_t from) {
 
 // ---- scanning ---------------------------------------------------------------
 
-// The first character in [p, e) that stops a line: CR, 26, and LF under
-// DOS_LINE_ENDS=any; e when there is none.
+// The first character in [p, e) that stops a line: CR or 26; e when there
+// is none.
 const std::uint8_t* findLineStop(const TextFile& file, const std::uint8_t* p,
                                  const std::uint8_t* e) {
-  return scan::findAny(p, e, file.windowLimit, cr, eof, file.lineStop);
+  return scan::findAny(p, e, file.windowLimit, cr, eof, cr);
 }
 
 // Collects characters up to a line stop, the maximum or the physical end.
@@ -295,8 +323,8 @@ void skipLineIn(TextFile& file) {
     if (file.pos == file.end) continue;
     std::uint8_t c = *stop;
     if (c == eof) return;
-    ++file.pos;  // the CR, or an LF that ends a line
-    if (c == cr && peekChar(file) == lf) ++file.pos;
+    ++file.pos;  // the CR
+    if (peekChar(file) == lf) ++file.pos;
     return;
   }
 }
@@ -368,6 +396,8 @@ void startReading(TextFile& file) {
   file.nextLineFeed = noLineFeed;
   file.before = 0;
   file.ruleKnown = false;
+  file.terminal = dosIsTerminalFile(file.host);
+  file.inputEnded = false;
   file.lineEnds = LineEndsSeen{};
 }
 
@@ -389,7 +419,7 @@ void recordLineEnds(TextFile& file) {
     if (previous == cr) {
       file.lineEnds.crLf = true;
     } else {
-      if (!file.lfEndsLine) warnLoneLineFeed(file);
+      warnLoneLineFeed(file);
       file.lineEnds.loneLf = true;
     }
     findNextLineFeed(file, at + 1);
@@ -399,21 +429,36 @@ void recordLineEnds(TextFile& file) {
 bool refillBuffer(TextFile& file) {
   settleLineEnds(file);
   if (file.end > 0) file.before = file.window[file.end - 1];
+  if (!file.ruleKnown) takeRule(file);
+  std::uint8_t* into = file.buffer;
+  std::uint32_t room = TextFile::bufferSize;
+  if (dosMayReadAhead(file.host)) {
+    into = file.ahead.data;
+    room = ReadAhead::size;
+  }
+  file.window = into;
+  file.windowLimit = into + room;
   std::uint32_t got = 0;
   std::uint16_t code = 0;
-  if (dosMayReadAhead(file.host)) {
-    file.window = file.ahead.data;
-    file.windowLimit = file.ahead.data + ReadAhead::size;
-    code = dosRead(file.host, file.ahead.data, ReadAhead::size, got);
+  if (file.inputEnded) {
+    // A terminal's end of input is not asked for again.
+  } else if (file.lfAsCrLf) {
+    // The character before the window is a CR exactly when the last one
+    // the host gave was: the CRs added here come before LFs only.
+    code = dosRead(file.host, rawBlock, room / 2, got);
+    got = addCarriageReturns(rawBlock, got, file.before, into);
   } else {
-    file.window = file.buffer;
-    file.windowLimit = file.buffer + TextFile::bufferSize;
-    code = dosRead(file.host, file.buffer, TextFile::bufferSize, got);
+    code = dosRead(file.host, into, room, got);
   }
   if (code != 0) setError(code);
   // Past its physical end a stream has no character before what may still
-  // come (a terminal after Ctrl-D, or the next stream on standard input).
-  if (got == 0) file.before = 0;
+  // come (the next file read from standard input). A terminal's end of
+  // input (Ctrl-D) ends the file: a person who typed it expects no more
+  // reads to wait.
+  if (got == 0) {
+    file.before = 0;
+    if (file.terminal && code == 0) file.inputEnded = true;
+  }
   file.pos = 0;
   file.end = got;
   startWindow(file);

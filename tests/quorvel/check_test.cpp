@@ -299,7 +299,7 @@ TEST(Check, LfOnlyDropFileUnderAnyLineEnds) {
   EXPECT_EQ(result.exitCode, 0) << output;
   EXPECT_TRUE(hasLine(output,
                       "  drop file: C:\\BBS\\VARNIK.SYS (ROOT/BBS/VARNIK.SYS): 44 bytes, "
-                      "7 lines, LF only (read as line ends: DOS_LINE_ENDS=any)\r\n"))
+                      "7 lines, LF only (read as CR LF: DOS_LINE_ENDS=any)\r\n"))
       << output;
   EXPECT_TRUE(hasLine(output, "  security level (drop file line 4): 20\r\n")) << output;
   EXPECT_TRUE(hasLine(output, "! result: a real run would succeed (exit code 0); 1 line above"))

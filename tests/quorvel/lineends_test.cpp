@@ -178,3 +178,137 @@ TEST(LineEnds, OneWarningPerList) {
 
 }  // namespace
 }  // namespace quorveltest
+
+namespace quorveltest {
+namespace {
+
+// The CR LF twin of an LF text: a CR before every LF that follows none.
+std::string crLfTwin(const std::string& text) {
+  std::string twin;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) twin += '\r';
+    twin += text[i];
+  }
+  return twin;
+}
+
+// Inputs written with LF line ends (a lone CR or a 26 may stand among them);
+// each is run as it is under DOS_LINE_ENDS=any and as its CR LF twin.
+struct TwinInputs {
+  const char* name;
+  std::string control;
+  std::string drop;
+  std::string list;
+};
+
+void PrintTo(const TwinInputs& c, std::ostream* os) {
+  *os << c.name;
+}
+
+const std::string goodControl = "C:\\BBS\\\nNODE 1\n\n@X0F@CLS@\n";
+const std::string goodDrop = "1\nJANE CALLER\nPORTLAND, OR\n10\n";
+
+const TwinInputs twinInputs[] = {
+    // A line end inside the 14-character name column counts two characters.
+    {"LineEndInTheNameColumn", goodControl, goodDrop, "\nABCDEFGHIJKLM 5\n"},
+    {"EmptyLineThenEntry", goodControl, goodDrop, "\nA.ZIP       1048560 03-12-95\nB 7\n"},
+    {"ShortEntries", goodControl, goodDrop, "A\nB\nC\nD\nE\nF\nG 12\n"},
+    {"BlankLedLinesAndEndMark", goodControl, goodDrop,
+     " header\nA.ZIP         100\n\x1a"
+     "B.ZIP         200\n"},
+    {"LoneCrAmongLfs", goodControl, goodDrop, "A.ZIP         10\rB.ZIP         20\n\n"},
+    {"NoLineEndAtTheEnd", goodControl, goodDrop, "A.ZIP         10\nB.ZIP         20"},
+    {"EmptyDropLines", goodControl, "\n\n\n\n", "A.ZIP         10\n"},
+    {"DropLevelOnLineFive", goodControl, "1\nJANE\n\nOR\n10\n", "A.ZIP         10\n"},
+    {"ControlWithEmptyFourthLine", "C:\\BBS\\\n\n\n\n", goodDrop, "A.ZIP         10\n"},
+    {"ControlWithoutDropDirectoryLineEnd", "C:\\BBS\\", goodDrop, "A.ZIP         10\n"},
+    {"EmptyControl", "\n", goodDrop, "A.ZIP         10\n"},
+};
+
+bbstest::RunResult runTwin(const Bbs& bbs, bool any) {
+  bbstest::RunOptions o = bbs.options();
+  if (any) {
+    o.extraEnvironment.push_back("DOS_LINE_ENDS=any");
+  } else {
+    o.removeEnvironment.push_back("DOS_LINE_ENDS");
+  }
+  return bbstest::runProgram(QUORVEL_EXE, {"QUORVEL.CTL"}, o);
+}
+
+void writeInputs(Bbs& bbs, const TwinInputs& c, bool twin) {
+  auto text = [twin](const std::string& t) { return twin ? crLfTwin(t) : t; };
+  bbs.writeControl(text(c.control));
+  bbs.writeDrop(text(c.drop));
+  bbs.setAreas({{5, 0, "Uploads", "C:\\FILES\\FILES.BBS"}});
+  bbs.writeList("FILES/FILES.BBS", text(c.list));
+}
+
+class CrLfTwins : public ::testing::TestWithParam<TwinInputs> {};
+
+TEST_P(CrLfTwins, LfTextUnderAnyGivesExactlyTheTwinsRun) {
+  Bbs lf, twin;
+  writeInputs(lf, GetParam(), false);
+  writeInputs(twin, GetParam(), true);
+  bbstest::RunResult expected = runTwin(twin, false);
+  bbstest::RunResult r = runTwin(lf, true);
+  EXPECT_EQ(r.exitCode, expected.exitCode) << r.output;
+  EXPECT_BYTES(expected.output, r.output);
+  // The lines on standard error too, but for the trees' own directories.
+  auto errors = [](const Bbs& bbs, std::string text) {
+    std::string dir = bbs.dir.path.string();
+    for (std::size_t at; (at = text.find(dir)) != std::string::npos;)
+      text.replace(at, dir.size(), "DIR");
+    return text;
+  };
+  EXPECT_EQ(errors(lf, r.errors), errors(twin, expected.errors));
+  bool made = bbstest::fs::exists(twin.displayFile());
+  ASSERT_EQ(bbstest::fs::exists(lf.displayFile()), made);
+  if (made) EXPECT_BYTES(twin.display(), lf.display());
+}
+
+INSTANTIATE_TEST_SUITE_P(LineEnds, CrLfTwins, ::testing::ValuesIn(twinInputs),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The example: the twin ends with 106, and so does the LF text.
+TEST(CrLfTwins, LineEndInTheNameColumnEndsWith106Both) {
+  Bbs lf;
+  writeInputs(lf, twinInputs[0], false);
+  bbstest::RunResult r = runTwin(lf, true);
+  EXPECT_EQ(r.exitCode, 106) << r.output;
+}
+
+}  // namespace
+}  // namespace quorveltest
+
+#include "terminal.h"
+
+namespace quorveltest {
+namespace {
+
+// The control file typed on a terminal: Enter ends each line (the terminal
+// hands on an LF), and Ctrl-D at the start of a line ends the input, so the
+// run goes on with an empty fourth line, whatever DOS_LINE_ENDS says.
+TEST(TerminalInput, EnterEndsTheLineAndCtrlDTheInput) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a pseudo-terminal is a POSIX test";
+#else
+  Bbs reference;
+  ASSERT_EQ(reference.run().exitCode, 0);
+  for (const char* setting : {"dos", "any"}) {
+    SCOPED_TRACE(setting);
+    Bbs bbs;
+    terminal::PtyOptions options;
+    options.workingDirectory = bbs.dir.path.string();
+    options.environment = {"DOS_DRIVE_C=" + bbs.dir.path.string(),
+                           std::string("DOS_LINE_ENDS=") + setting};
+    options.typed = "C:\\BBS\\\rNODE 1\r\r\x04";
+    terminal::PtyResult r = terminal::runOnPty(QUORVEL_EXE, {}, options);
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(r.output.find("has LF line ends"), std::string::npos) << r.output;
+    EXPECT_BYTES(reference.display(), bbs.display());
+  }
+#endif
+}
+
+}  // namespace
+}  // namespace quorveltest

@@ -107,23 +107,40 @@ const LineEndCase lineEndCases[] = {
     {"DosCrLfAcrossTheBlock", dos, block + "\r\ny\r\n", "NL", {"255", "y"}, true, false},
     {"DosLfAtTheBlockEndIsLone", dos, block + "\ny\r\n", "NL", {"255", ""}, true, true},
     {"DosLfFirstInSecondBlock", dos, block + "x\ny", "SC", {"-", "<26>"}, false, true},
-    // DOS_LINE_ENDS=any: a lone LF ends a line as well.
-    {"AnyLfOnly", any, "a\nb\n", "LLE", {"a", "b", "end"}, false, true},
-    {"AnyMixed", any, "a\r\nb\nc\rd", "LLLL", {"a", "b", "c", "d"}, true, true},
-    {"AnyLfThenCrLfIsTwoLines", any, "a\n\r\nb", "LLL", {"a", "", "b"}, true, true},
-    {"AnyReadStringStopsBeforeLf", any, "a\nb", "RCR", {"a", "<LF>", "b"}, false, true},
-    {"AnyMaximumKeepsRestOfLine", any, "abcdefg\nxy\n", "lL", {"abcde", "xy"}, false, true},
+    // DOS_LINE_ENDS=any: a lone LF comes in as CR LF, and is recorded as one.
+    {"AnyLfOnly", any, "a\nb\n", "LLE", {"a", "b", "end"}, true, false},
+    {"AnyMixed", any, "a\r\nb\nc\rd", "LLLL", {"a", "b", "c", "d"}, true, false},
+    {"AnyLfThenCrLfIsTwoLines", any, "a\n\r\nb", "LLL", {"a", "", "b"}, true, false},
+    {"AnyReadCharSeesCrThenLf", any, "a\nb", "RCCR", {"a", "<CR>", "<LF>", "b"}, true, false},
+    {"AnyReadStringAfterTheCrHoldsTheLf", any, "a\nb", "RCR", {"a", "<CR>", "<LF>b"}, true, false},
+    {"AnyMaximumKeepsRestOfLine", any, "abcdefg\nxy\n", "lL", {"abcde", "xy"}, true, false},
     {"AnyEndMarkStillEnds",
      any,
      "a\n\x1a"
      "b\n",
      "LLE",
      {"a", "", "end"},
-     false,
-     true},
+     true,
+     false},
     {"AnyCrStillEnds", any, "a\rb", "LL", {"a", "b"}, false, false},
-    {"AnyLfFirstInSecondBlock", any, block + "x\ny\n", "NLE", {"255", "y", "end"}, false, true},
-    {"AnyReadIntegerUnchanged", any, "\n-7\n", "IL", {"-7", ""}, false, true},
+    {"AnyLfFirstInSecondBlock", any, block + "x\ny\n", "NLE", {"255", "y", "end"}, true, false},
+    {"AnyReadIntegerUnchanged", any, "\n-7\n", "IL", {"-7", ""}, true, false},
+    // The name column of a list: 14 characters, of which the line end is
+    // two as in the CR LF twin, so the size is read from "M 5": 0 (106).
+    {"AnySkipCharsCountsTheAddedCr",
+     any,
+     "\nABCDEFGHIJKLM 5\n",
+     "CKKKKI",
+     {"<CR>", "-", "-", "-", "-", "0"},
+     true,
+     false},
+    {"AnyCrLfSplitByTheBlockGetsNoSecondCr",
+     any,
+     block + "\r\ny\n",
+     "NLE",
+     {"255", "y", "end"},
+     true,
+     false},
 };
 
 class LineEnds : public ::testing::TestWithParam<LineEndCase> {};
@@ -138,6 +155,41 @@ TEST_P(LineEnds, ResultsAndRecord) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, LineEnds, ::testing::ValuesIn(lineEndCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Under DOS_LINE_ENDS=any every read gives what it gives on the CR LF twin
+// under the DOS rule: the same results, one script after another.
+std::string crLfTwin(const std::string& text) {
+  std::string twin;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) twin += '\r';
+    twin += text[i];
+  }
+  return twin;
+}
+
+TEST(LineEndsAny, EveryReadEqualsTheCrLfTwins) {
+  const std::string texts[] = {
+      "\nABCDEFGHIJKLM 5\n",
+      "a\nb\r\nc\rd\n\n",
+      "\n\n\n12\n-3\n",
+      "x\r",
+      "\n",
+      "\r\n\n\r\r\n",
+      block + "\n\n" + "z\n",
+      "abc\n\x1a\nq\n",
+      std::string(200, '\n'),
+  };
+  const std::string scripts[] = {"LLLLLL", "CCCCCCCCCCCC", "KKKKI", "ISIEL",
+                                 "RCRCRS", "CKKKKIS",      "NNNLE", "lllll"};
+  for (const std::string& text : texts) {
+    for (const std::string& script : scripts) {
+      Outcome lf = runScript(text, script, any);
+      Outcome twin = runScript(crLfTwin(text), script, dos);
+      EXPECT_EQ(lf.results, twin.results) << showControls(text.substr(0, 40)) << " " << script;
+      EXPECT_EQ(lf.errors, "");
+    }
+  }
+}
 
 TEST(LineEndWarning, OnceForTheFirstLoneLfUnderTheDosRule) {
   Outcome out = runScript("a\nb\nc\r\nd\n", "LLLL", dos);

@@ -232,6 +232,7 @@ struct PtyOptions {
   bool translateLineEnds = true;          // the tty's ONLCR: LF goes out as CR LF
   bool inputRedirected = false;           // standard input /dev/null, not the terminal
   Interrupt interrupt = Interrupt::none;  // sent once the output holds "ready"
+  std::string typed;                      // keys typed ahead at the start ("\r" is Enter)
 };
 
 struct PtyResult {
@@ -295,6 +296,11 @@ inline PtyResult runOnPty(const std::string& program, const std::vector<std::str
     for (const std::string& e : options.environment) putenv(const_cast<char*>(e.c_str()));
     execv(argv[0], argv.data());
     _exit(127);
+  }
+  // Typed ahead: the terminal keeps the keys until the program reads.
+  if (!options.typed.empty()) {
+    EXPECT_EQ(write(master, options.typed.data(), options.typed.size()),
+              static_cast<ssize_t>(options.typed.size()));
   }
   // The slave stays open here too, so the terminal never hangs up on us
   // before everything is read.

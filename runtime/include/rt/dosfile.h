@@ -63,6 +63,8 @@ void dosStartHost();
 
 // Whether one of the process's standard streams (0, 1, 2) is a terminal.
 [[nodiscard]] bool dosIsTerminal(int which);
+// Whether an open file is a terminal.
+[[nodiscard]] bool dosIsTerminalFile(const HostFile& file);
 
 // Writes to the process's standard error, ignoring any failure.
 void dosWriteStandardError(const char* data, std::uint32_t count);

@@ -12,9 +12,10 @@
 //
 // Reading: CR ends a line, one LF right after it belongs to the line end,
 // and character 26 is the logical end of the file. An LF that follows no CR
-// is an ordinary character, unless DOS_LINE_ENDS=any makes it a line end as
-// well (see LineEndRule). Writing: every line end is CR LF. While a code is pending, reads yield
-// their empty value and writes do nothing; opens and close still run.
+// is an ordinary character, unless DOS_LINE_ENDS=any or a terminal makes it
+// CR LF (see LineEndRule). Writing: every line end is CR LF. While a code is
+// pending, reads yield their empty value and writes do nothing; opens and
+// close still run.
 #pragma once
 
 #include <bit>
@@ -37,17 +38,25 @@ struct TextFile;
 
 // What reads do with an LF that follows no CR: DOS_LINE_ENDS=dos (the
 // default) keeps it an ordinary character, and the first one that a read
-// passes over gets a warning on standard error (once per file); "any" makes
-// it a line end too, for text written on the Linux side. Taken from the
+// passes over gets a warning on standard error (once per file); "any" reads
+// it as CR LF, for text written on the Linux side. The CR is added where the
+// characters come in, before any read sees them, so that every read of an
+// LF-only file gives what it gives on the file's CR LF twin. Taken from the
 // environment when the first text is read; a bad value gets a warning and
 // the default.
+//
+// Text read from a terminal is read as under "any", whatever the setting:
+// the Enter key sends an LF, which ends the line there as a CR does in DOS.
+// The first end of input (Ctrl-D at the start of a line) is the end of the
+// file until it is closed: no read waits for more.
 enum class LineEndRule : std::uint8_t { dos, any };
 LineEndRule lineEndRule();
 void setLineEndRule(LineEndRule rule);  // for tests: instead of the environment
 
 // The line ends that the reads of one file passed over since it was opened,
 // for a report of its style: CR LF, LF only (loneLf alone), or mixed (both).
-// A CR that no LF follows counts as neither.
+// A CR that no LF follows counts as neither. An LF read as CR LF (under
+// "any", or from a terminal) counts as CR LF: it is one for every read.
 struct LineEndsSeen {
   bool crLf = false;    // an LF right after a CR
   bool loneLf = false;  // an LF after any other character, or first in the file
@@ -91,10 +100,11 @@ struct TextFile {
   // there ends (nothing is known when stopFrom > stopAt).
   std::uint32_t stopFrom = 1;
   std::uint32_t stopAt = 0;
-  bool ruleKnown = false;      // lfEndsLine taken from lineEndRule()
-  bool lfEndsLine = false;     // DOS_LINE_ENDS=any
-  std::uint8_t lineStop = 13;  // the third character that stops a line: LF under any, else CR
-  LineEndsSeen lineEnds;       // since the open
+  bool ruleKnown = false;   // lfAsCrLf taken from lineEndRule()
+  bool lfAsCrLf = false;    // DOS_LINE_ENDS=any, or a terminal: a lone LF comes in as CR LF
+  bool terminal = false;    // read from a terminal
+  bool inputEnded = false;  // a terminal's end of input came: the physical end from now on
+  LineEndsSeen lineEnds;    // since the open
 
   std::uint8_t buffer[bufferSize];
   ReadAhead ahead;
