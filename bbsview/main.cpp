@@ -23,6 +23,7 @@
 #include "rt/diagnostic.h"
 #include "rt/dosfile.h"
 #include "rt/failurecause.h"
+#include "rt/settings.h"
 #include "screen.h"
 
 namespace {
@@ -181,6 +182,7 @@ int main(int argc, char** argv) {
   // streams). A viewer piped into a pager that quits ends quietly, as other
   // filters do, rather than with a write failure.
   rt::dosStartHost();
+  rt::loadSettings();  // its warnings before any output
 #ifdef SIGPIPE
   std::signal(SIGPIPE, SIG_DFL);
 #endif

@@ -127,7 +127,9 @@ void parseLine(char* start, std::size_t length, int line) {
   }
   int index = indexOf(name.data(), name.size());
   if (index < 0) {
-    if (name == settingsFileVariable) {
+    if (name.empty()) {
+      noteProblem(line, {"no name before \"=\"; line ignored"});
+    } else if (name == settingsFileVariable) {
       noteProblem(line, {name, " is read from the environment only; line ignored"});
     } else {
       noteProblem(line, {"unknown setting ", shownName(name), "; line ignored"});

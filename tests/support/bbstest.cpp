@@ -31,6 +31,11 @@ void writeFile(const fs::path& file, std::string_view bytes) {
   if (!out) throw std::runtime_error("cannot write " + file.string());
 }
 
+void writeSettingsFile(const fs::path& file, std::string_view text) {
+  writeFile(file, text);
+  fs::permissions(file, fs::perms(0644));
+}
+
 std::string readFile(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   if (!in) return "<missing file " + file.string() + ">";

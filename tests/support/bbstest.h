@@ -30,6 +30,9 @@ struct TempDir {
 // Writes bytes to a file, creating the directories on the way.
 void writeFile(const fs::path& file, std::string_view bytes);
 std::string readFile(const fs::path& file);
+// Writes a settings file for BBS_DOS_TOOLS_CONF to name, writable by its
+// owner only (mode 0644), as the programs read no other.
+void writeSettingsFile(const fs::path& file, std::string_view text);
 // The names in a directory, sorted.
 std::vector<std::string> entries(const fs::path& directory);
 

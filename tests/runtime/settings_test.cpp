@@ -1,0 +1,301 @@
+// The settings file: its lines as read, the warnings for bad ones, the
+// environment over the file, and files that are not read because others
+// than their owner could change them.
+#include <map>
+#include <string>
+#include <vector>
+
+#include "bbstest.h"
+#include "rt/diagnostic.h"
+#include "rt/dosfile.h"
+#include "rt/settings.h"
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+using bbstest::TempDir;
+
+// Every test starts with no DOS_* setting in the environment and leaves the
+// process reading no settings file, as the other tests expect.
+class Settings : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* name : rt::settingNames()) bbstest::unsetEnvironment(name);
+    oldName_ = std::string(rt::programName());
+    rt::setProgramName("test");
+  }
+  void TearDown() override {
+    for (const char* name : rt::settingNames()) bbstest::unsetEnvironment(name);
+    bbstest::setEnvironment(rt::settingsFileVariable, "");
+    rt::forgetSettings();
+    rt::setProgramName(oldName_);
+  }
+
+  fs::path conf() const { return dir_ / "bbs.conf"; }
+
+  // Writes the settings file (mode 0644), names it, loads it and returns
+  // the warnings.
+  std::string load(const std::string& text) {
+    bbstest::writeFile(conf(), text);
+    fs::permissions(conf(), fs::perms(0644));
+    return loadNamed(conf().string());
+  }
+
+  std::string loadNamed(const std::string& path) {
+    bbstest::setEnvironment(rt::settingsFileVariable, path);
+    rt::forgetSettings();
+    testing::internal::CaptureStderr();
+    rt::loadSettings();
+    return testing::internal::GetCapturedStderr();
+  }
+
+  // The file's settings as name=value@line.
+  static std::vector<std::string> inForce() {
+    std::vector<std::string> all;
+    for (const char* name : rt::settingNames()) {
+      const char* value = rt::settingValue(name);
+      if (value == nullptr) continue;
+      all.push_back(std::string(name) + "=" + value + "@" +
+                    std::to_string(rt::settingOrigin(name).line));
+    }
+    return all;
+  }
+
+  TempDir dir_;
+  std::string oldName_;
+};
+
+TEST_F(Settings, LinesAsRead) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<std::string> settings;
+  };
+  const std::vector<Case> cases = {
+      {"OneLine", "DOS_DRIVE_C=/srv/bbs\n", {"DOS_DRIVE_C=/srv/bbs@1"}},
+      {"NoLastLineEnd", "DOS_DRIVE_C=/srv/bbs", {"DOS_DRIVE_C=/srv/bbs@1"}},
+      {"CommentsAndBlanks",
+       "# drives\n\n   \n\t# indented comment\nDOS_NAME_CASE=lower\n",
+       {"DOS_NAME_CASE=lower@5"}},
+      {"CrLfLines",
+       "DOS_DRIVE_C=/a\r\nDOS_LINE_ENDS=any\r\n",
+       {"DOS_DRIVE_C=/a@1", "DOS_LINE_ENDS=any@2"}},
+      {"BlanksAroundNameAndValue", "  DOS_DRIVE_D =  /srv/d  \t\n", {"DOS_DRIVE_D=/srv/d@1"}},
+      {"QuotedValues",
+       "DOS_DRIVE_C=\"/srv/my bbs\"\nDOS_DRIVE_D='/srv/d'\nDOS_DRIVE_E=\"/e'\n",
+       {"DOS_DRIVE_C=/srv/my bbs@1", "DOS_DRIVE_D=/srv/d@2", "DOS_DRIVE_E=\"/e'@3"}},
+      // Only whole lines are comments: a "#" in a value is part of it.
+      {"HashInValue", "DOS_DRIVE_C=/srv/bbs#1\n", {"DOS_DRIVE_C=/srv/bbs#1@1"}},
+      {"EqualsInValue", "PELLUCID_OWN_ADDRESS=2:250/1=x\n", {"PELLUCID_OWN_ADDRESS=2:250/1=x@1"}},
+      // An empty value counts as not set, also over an earlier line.
+      {"EmptyValue", "DOS_DRIVE_C=\nDOS_DRIVE_D=/d\n", {"DOS_DRIVE_D=/d@2"}},
+      {"EveryName",
+       "DOS_DRIVE_A=/a\nDOS_DRIVE_Z=/z\nDOS_NAME_CASE=upper\nDOS_LINE_ENDS=dos\n"
+       "PELLUCID_OWN_ADDRESS=2:250/1\n",
+       {"DOS_DRIVE_A=/a@1", "DOS_DRIVE_Z=/z@2", "DOS_NAME_CASE=upper@3", "DOS_LINE_ENDS=dos@4",
+        "PELLUCID_OWN_ADDRESS=2:250/1@5"}},
+      {"Empty", "", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(load(c.text), "");
+    EXPECT_EQ(inForce(), c.settings);
+    EXPECT_EQ(rt::settingsFile().state, rt::SettingsFileState::read);
+    EXPECT_EQ(rt::settingsFile().problems, 0);
+  }
+}
+
+// Each bad line: one warning naming the file and the line; the good lines
+// around it still count.
+TEST_F(Settings, BadLinesWarnOnce) {
+  struct Case {
+    const char* name;
+    std::string line;
+    std::string warning;
+  };
+  const std::vector<Case> cases = {
+      {"NoEquals", "DOS_DRIVE_C /srv/bbs", "not NAME=VALUE; line ignored"},
+      {"Unknown", "DOS_DRIVE_CC=/srv", "unknown setting DOS_DRIVE_CC; line ignored"},
+      {"LowerCaseName", "dos_drive_c=/srv", "unknown setting dos_drive_c; line ignored"},
+      {"NoName", " = /srv", "no name before \"=\"; line ignored"},
+      {"ExportedShellLine", "export DOS_DRIVE_C=/srv",
+       "unknown setting export DOS_DRIVE_C; line ignored"},
+      {"TheFileVariable", "BBS_DOS_TOOLS_CONF=/other.conf",
+       "BBS_DOS_TOOLS_CONF is read from the environment only; line ignored"},
+      {"ZeroByte", std::string("DOS_DRIVE_C=/srv\0/x", 19), "holds a zero byte; line ignored"},
+      {"LongUnknownName", std::string(100, 'N') + "=1",
+       "unknown setting " + std::string(64, 'N') + "; line ignored"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string errors = load("# settings\nDOS_DRIVE_D=/d\n" + c.line + "\nDOS_DRIVE_E=/e\n");
+    EXPECT_EQ(errors, "test: warning: " + conf().string() + ":3: " + c.warning + "\n");
+    EXPECT_EQ(inForce(), (std::vector<std::string>{"DOS_DRIVE_D=/d@2", "DOS_DRIVE_E=/e@4"}));
+    EXPECT_EQ(rt::settingsFile().settings, 2);
+    EXPECT_EQ(rt::settingsFile().problems, 1);
+  }
+}
+
+// A name set twice: the later line counts, with a warning naming both.
+TEST_F(Settings, RepeatedNameTheLaterCounts) {
+  std::string errors = load("DOS_DRIVE_C=/first\nDOS_DRIVE_C=/second\n");
+  EXPECT_EQ(errors, "test: warning: " + conf().string() +
+                        ":2: DOS_DRIVE_C is set again (first on line 1); this line counts\n");
+  EXPECT_EQ(inForce(), std::vector<std::string>{"DOS_DRIVE_C=/second@2"});
+}
+
+// The environment wins over the file; an empty variable counts as not set.
+TEST_F(Settings, EnvironmentOverFile) {
+  EXPECT_EQ(load("DOS_DRIVE_C=/file\nDOS_NAME_CASE=lower\n"), "");
+  bbstest::setEnvironment("DOS_DRIVE_C", "/environment");
+  bbstest::setEnvironment("DOS_DRIVE_D", "/only-environment");
+  EXPECT_STREQ(rt::settingValue("DOS_DRIVE_C"), "/environment");
+  rt::SettingOrigin c = rt::settingOrigin("DOS_DRIVE_C");
+  EXPECT_EQ(c.source, rt::SettingSource::environment);
+  EXPECT_EQ(c.line, 1);  // the line it overrides
+  rt::SettingOrigin d = rt::settingOrigin("DOS_DRIVE_D");
+  EXPECT_EQ(d.source, rt::SettingSource::environment);
+  EXPECT_EQ(d.line, 0);
+  rt::SettingOrigin nameCase = rt::settingOrigin("DOS_NAME_CASE");
+  EXPECT_EQ(nameCase.source, rt::SettingSource::file);
+  EXPECT_EQ(nameCase.line, 2);
+  EXPECT_EQ(rt::settingOrigin("DOS_DRIVE_E").source, rt::SettingSource::unset);
+  EXPECT_EQ(rt::settingValue("DOS_DRIVE_E"), nullptr);
+#ifndef _WIN32  // an empty value removes a Windows variable
+  bbstest::setEnvironment("DOS_DRIVE_C", "");
+  EXPECT_STREQ(rt::settingValue("DOS_DRIVE_C"), "/file");
+  EXPECT_EQ(rt::settingOrigin("DOS_DRIVE_C").source, rt::SettingSource::file);
+#endif
+  char place[rt::settingPlaceSize];
+  EXPECT_EQ(rt::settingPlace("DOS_NAME_CASE", place), conf().string() + ":2: ");
+  EXPECT_EQ(rt::settingPlace("DOS_DRIVE_D", place), "");
+}
+
+// A word setting from the file that is no accepted word: the warning says
+// where it stands.
+TEST_F(Settings, BadWordNamesItsLine) {
+  EXPECT_EQ(load("\nDOS_NAME_CASE=mixed\n"), "");
+  testing::internal::CaptureStderr();
+  rt::checkSettings();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "test: warning: " + conf().string() +
+                ":2: DOS_NAME_CASE=mixed is not one of asis, lower, upper; using asis\n");
+  bbstest::setEnvironment("DOS_NAME_CASE", "Mixed");
+  testing::internal::CaptureStderr();
+  rt::checkSettings();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(),
+            "test: warning: DOS_NAME_CASE=Mixed is not one of asis, lower, upper; using asis\n");
+}
+
+// A drive mapped in the file is where the DOS layer finds the files.
+TEST_F(Settings, DriveFromTheFile) {
+  bbstest::writeFile(dir_ / "bbs" / "MWORK" / "FAREA.DAT", "x");
+  EXPECT_EQ(load("DOS_DRIVE_Q=" + (dir_ / "bbs").string() + "\n"), "");
+  char path[4096];
+  ASSERT_EQ(rt::dosHostPath("Q:\\MWORK\\FAREA.DAT", path, sizeof path), 0);
+  EXPECT_EQ(fs::path(path), dir_ / "bbs" / "MWORK" / "FAREA.DAT");
+}
+
+TEST_F(Settings, MissingFiles) {
+  // Named by BBS_DOS_TOOLS_CONF: one warning.
+  std::string missing = (dir_ / "none.conf").string();
+  EXPECT_EQ(loadNamed(missing), "test: warning: " + missing + ": settings file not found\n");
+  EXPECT_EQ(rt::settingsFile().state, rt::SettingsFileState::missing);
+  EXPECT_TRUE(rt::settingsFile().named);
+  // Empty: no file at all.
+  EXPECT_EQ(loadNamed(""), "");
+  EXPECT_EQ(rt::settingsFile().state, rt::SettingsFileState::none);
+  EXPECT_STREQ(rt::settingsFile().path, "");
+  // The default: no warning when it is not there.
+  bbstest::unsetEnvironment(rt::settingsFileVariable);
+  const char* fallback = rt::settingsDefaultPath();
+#ifdef _WIN32
+  EXPECT_EQ(fallback, nullptr);
+#else
+  ASSERT_STREQ(fallback, "/etc/bbs-dos-tools.conf");
+  if (fs::exists(fallback)) GTEST_SKIP() << fallback << " exists on this machine";
+  rt::forgetSettings();
+  testing::internal::CaptureStderr();
+  rt::loadSettings();
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(rt::settingsFile().state, rt::SettingsFileState::missing);
+  EXPECT_FALSE(rt::settingsFile().named);
+#endif
+}
+
+// The whole file fits the buffer, or none of it is read: a cut line could
+// map a drive to a shorter path.
+TEST_F(Settings, LargestFile) {
+  std::string line = "DOS_DRIVE_C=/srv/bbs\n";
+  std::string full = line + "#" + std::string(rt::settingsFileMax - line.size() - 2, 'x') + "\n";
+  ASSERT_EQ(full.size(), rt::settingsFileMax);
+  EXPECT_EQ(load(full), "");
+  EXPECT_EQ(inForce(), std::vector<std::string>{"DOS_DRIVE_C=/srv/bbs@1"});
+  EXPECT_EQ(load(full + "#"), "test: warning: " + conf().string() +
+                                  ": settings file not read: larger than " +
+                                  std::to_string(rt::settingsFileMax) + " bytes\n");
+  EXPECT_EQ(rt::settingsFile().state, rt::SettingsFileState::refused);
+  EXPECT_EQ(inForce(), std::vector<std::string>{});
+}
+
+#ifndef _WIN32
+// A file that others than its owner could change is not read: whoever could
+// write it could send every program's drives elsewhere.
+TEST_F(Settings, FilesOthersCouldChange) {
+  struct Case {
+    const char* name;
+    unsigned fileMode;
+    unsigned directoryMode;
+    std::string why;  // empty: read
+  };
+  const std::vector<Case> cases = {
+      {"OwnerOnly", 0600, 0700, ""},
+      {"ReadableByAll", 0644, 0755, ""},
+      {"ReadOnly", 0444, 0755, ""},
+      {"GroupWritable", 0664, 0755, "writable by others than its owner (mode 0664); chmod go-w it"},
+      {"WorldWritable", 0646, 0755, "writable by others than its owner (mode 0646); chmod go-w it"},
+      {"DirectoryGroupWritable", 0644, 0775,
+       "its directory is writable by others than its owner (mode 0775)"},
+      {"DirectoryWorldWritable", 0644, 0777,
+       "its directory is writable by others than its owner (mode 0777)"},
+      // Like /tmp: others may add files, but not replace this one.
+      {"StickyDirectory", 0644, 01777, ""},
+  };
+  fs::path sub = dir_ / "conf.d";
+  fs::path file = sub / "bbs.conf";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::create_directories(sub);
+    bbstest::writeFile(file, "DOS_DRIVE_C=/srv/bbs\n");
+    ASSERT_EQ(chmod(file.c_str(), c.fileMode), 0);
+    ASSERT_EQ(chmod(sub.c_str(), c.directoryMode), 0);
+    std::string errors = loadNamed(file.string());
+    ASSERT_EQ(chmod(sub.c_str(), 0700), 0);
+    if (c.why.empty()) {
+      EXPECT_EQ(errors, "");
+      EXPECT_EQ(inForce(), std::vector<std::string>{"DOS_DRIVE_C=/srv/bbs@1"});
+    } else {
+      EXPECT_EQ(errors,
+                "test: warning: " + file.string() + ": settings file not read: " + c.why + "\n");
+      EXPECT_EQ(inForce(), std::vector<std::string>{});
+      EXPECT_STREQ(rt::settingsFile().why, c.why.c_str());
+    }
+  }
+}
+
+// A FIFO in the file's place is refused at once, not waited on.
+TEST_F(Settings, NotARegularFile) {
+  fs::path fifo = dir_ / "fifo.conf";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(loadNamed(fifo.string()),
+            "test: warning: " + fifo.string() + ": settings file not read: not a regular file\n");
+  EXPECT_EQ(loadNamed(dir_.path.string()), "test: warning: " + dir_.path.string() +
+                                               ": settings file not read: not a regular file\n");
+}
+#endif
+
+}  // namespace
