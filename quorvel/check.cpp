@@ -139,7 +139,8 @@ void checkDisplayFile(Check& c, rt::ShortString homeDirectory) {
   char dosName[80];  // the name has at most 79 characters here
   for (std::size_t i = 0; i < name.length; ++i) dosName[i] = name.chars[i];
   dosName[name.length] = '\0';
-  std::uint16_t code = rt::dosCheckStage(dosName, rt::StageMode::replace);
+  rt::InPlace way = rt::InPlace::no;
+  std::uint16_t code = rt::dosCheckStage(dosName, rt::StageMode::replace, &way);
   rt::put(c.line, "display file: ");
   rt::putNames(c.line, name.view(), facts);
   if (code != 0) {
@@ -158,6 +159,14 @@ void checkDisplayFile(Check& c, rt::ShortString homeDirectory) {
     rt::put(c.line, ": would be replaced (");
     putSize(c, facts.size);
     rt::put(c.line, " now, not read-only)");
+  }
+  // Which way: a new file put in its place by one rename, or written in
+  // place, as a real run then warns.
+  if (way == rt::InPlace::no) {
+    rt::put(c.line, facts.code == rt::err::fileNotFound ? "" : ", whole by one rename");
+  } else if (way != rt::InPlace::device) {
+    rt::put(c.line, ", written in place: ");
+    rt::put(c.line, rt::dosInPlaceReason(way));
   }
   emit(c);
 }

@@ -14,6 +14,7 @@
 
 #include "dosname.h"
 #include "namefacts.h"
+#include "rt/diagnostic.h"
 #include "rt/doserror.h"
 #include "rt/settings.h"
 
@@ -64,23 +65,58 @@ bool hostIsAbsolute(const char* path);
 bool hostCurrentDirectory(char* path, std::size_t size);  // false when it cannot be told
 
 constexpr int nameTaken = -1;
+constexpr int nameSwapped = -2;    // the staged file's name stands for another file now
+constexpr int renameRefused = -3;  // the host will not replace the entry by a rename
+constexpr int nameTooLong = -4;    // a temporary's name would not fit
 constexpr std::uint16_t nameAsWritten = 0xFFFF;  // hostOpenAsWritten: resolve the name first
 
 // Host primitives of staged files. Each returns 0, a host error number, or
-// nameTaken where a new name exists already.
+// one of the codes above.
 // The lock is the handle a run holds on its temporary file while it is
-// staged; the other runs' clean-up leaves a held temporary alone.
+// staged; the other runs' clean-up leaves a held temporary alone. Every
+// write reaches the file through it: another user of the directory may
+// swap the temporary's name for a symbolic link or another file at any
+// moment, and the name is trusted for nothing but a look-up that is checked
+// against the lock afterwards.
 //
-// Creates path, a new file (nameTaken when the name exists), holds it in
-// lock, and gives it the mode bits and owner of model (when not null).
-int hostCreateStaged(const char* path, const char* model, std::intptr_t& lock);
+// Creates path, a new file (nameTaken when the name exists; a symbolic link
+// planted there is never followed), holds it in lock, and gives it the mode
+// bits, owner and group of model (when not null); kept says whether the new
+// file has all three as model has them.
+int hostCreateStaged(const char* path, const char* model, std::intptr_t& lock, bool& kept);
+// Opens the staged file again through its lock (temp names it, for a host
+// that can only open by name): at its start, cut to length 0 for
+// createTruncate.
+std::uint16_t hostOpenStaged(const char* temp, std::intptr_t lock, OpenMode mode, HostFile& file);
 int hostFlush(std::intptr_t lock);         // the file's data and size to disk
 int hostFlushDirectory(const char* path);  // a directory's entries to disk
-// Puts temp in place of target (which may not exist), atomically.
+// Puts the file of lock, named temp, in place of target (which may not
+// exist), atomically. nameSwapped when temp does not name that file, and
+// nothing was replaced; or when the entry put in place turns out not to be
+// that file (the caller puts its own file there again). renameRefused when
+// the host will not replace target by a rename (a sticky directory, a mount
+// point, another file system): target is as it was.
 int hostReplace(const char* temp, const char* target, std::intptr_t& lock);
-// Gives temp's file the name target, failing with nameTaken when the name
-// exists, never replacing it; the name temp is gone afterwards.
+// Gives the file of lock the name target, failing with nameTaken when the
+// name exists, never replacing it; the name temp is gone afterwards.
+// nameSwapped when the file has no name left to be linked by (temp was
+// swapped) or the linked entry is not the file: nothing was published.
 int hostLinkNew(const char* temp, const char* target, std::intptr_t& lock);
+// Copies the whole file of lock from into the (empty) file of lock to.
+int hostCopyStaged(std::intptr_t from, std::intptr_t to);
+// Writes the whole staged file into target in place: created or cut, then
+// written, as a program without staging would. temp names the staged file.
+int hostCopyInPlace(const char* temp, std::intptr_t& lock, const char* target);
+// Why the existing target cannot be replaced by a rename of a new file
+// beside it that keeps what the entry has (InPlace::no when it can).
+// directory is target's own.
+InPlace hostReplaceRefusal(const char* target, const char* directory);
+// Whether path names a file other than the one of lock: 1 for another file,
+// 0 for that file or no entry.
+int hostOtherFile(const char* path, std::intptr_t lock);
+// Takes the lock of a directory for this run, waiting while another run
+// holds it; lock stays -1 where the host has no such lock.
+int hostLockDirectory(const char* path, std::intptr_t& lock);
 int hostReleaseLock(std::intptr_t& lock);
 // Removes path when no run holds it; a held one, or one in use, stays.
 void hostRemoveLeftover(const char* path);
@@ -482,9 +518,12 @@ std::uint16_t resolve(const char* dosName, Resolved& r) {
 // The open stages of the program: a program stages one file at a time.
 struct StageSlot {
   bool open = false;
-  bool kept = false;    // published, not discarded, when the program ends early
-  bool direct = false;  // the entry is a device: written in place, as it is
+  bool kept = false;      // published, not discarded, when the program ends early
+  bool direct = false;    // written in place, as it is (a device, or why says)
+  bool modelled = false;  // a replace stage's new file takes the entry's owner and mode
+  InPlace way = InPlace::no;
   StageMode mode = StageMode::replace;
+  const char* tag = nullptr;
   char dosName[80];
   char directory[hostPathMax];
   char temp[hostPathMax];
@@ -496,6 +535,10 @@ struct StageSlot {
 
 constexpr int stageSlots = 2;
 StageSlot stages[stageSlots];
+
+// The lock of the directory in which the run takes a number (dosLockDirectory),
+// held until its exclusive stage closes.
+std::intptr_t directoryLock = -1;
 
 StageSlot* stageOf(int stage) {
   return stage >= 0 && stage < stageSlots && stages[stage].open ? &stages[stage] : nullptr;
@@ -581,32 +624,148 @@ bool removeRememberedLeftovers(LeftoverSearch& search) {
 
 void closeStage(StageSlot& slot) {
   if (slot.lock != -1) hostReleaseLock(slot.lock);
+  if (slot.mode == StageMode::exclusive && directoryLock != -1) hostReleaseLock(directoryLock);
   slot.lock = -1;
   slot.open = false;
   slot.kept = false;
   slot.direct = false;
+  slot.way = InPlace::no;
 }
 
 void removeTemporary(const StageSlot& slot) {
   if (!slot.direct) hostUnlink(slot.temp);
 }
 
+// The DOS code of a stage's failure. A swapped name is refused as access
+// to another's file would be.
+std::uint16_t stageCode(int hostError) {
+  switch (hostError) {
+    case nameTaken:
+      return err::fileExists;
+    case nameSwapped:
+      return err::accessDenied;
+    case nameTooLong:
+      return err::pathNotFound;
+    default:
+      return dosErrorFromHost(hostError);
+  }
+}
+
 std::uint16_t failStage(StageSlot& slot, int hostError) {
   removeTemporary(slot);
   closeStage(slot);
-  return dosErrorFromHost(hostError);
+  return stageCode(hostError);
+}
+
+// Makes a new temporary file for the stage in its directory, under the
+// first free name of its form, into temp and lock. kept: whether it has the
+// entry's owner, group and mode (always, when there is no entry to keep).
+int createTemporary(const StageSlot& slot, char (&temp)[hostPathMax], std::intptr_t& lock,
+                    bool& kept) {
+  bool listed = listingIsCurrent(slot.directory);
+  std::uint64_t unique = hostUniqueNumber();
+  for (int attempt = 0;; ++attempt) {
+    char name[80];
+    std::size_t n =
+        stageName(slot.tag, unique + static_cast<std::uint64_t>(attempt), name, sizeof name);
+    std::size_t length = 0;
+    temp[0] = '\0';
+    if (n == 0 || appendText(temp, length, slot.directory) != 0 ||
+        appendComponent(temp, length, name, n) != 0) {
+      return nameTooLong;
+    }
+    kept = true;
+    int e = hostCreateStaged(temp, slot.modelled ? slot.target : nullptr, lock, kept);
+    if (e == 0) {
+      // A listing of the directory, from the run's search for a free name,
+      // stays usable after the temporary is added: publishing an exclusive
+      // stage then needs no second read of a large directory.
+      if (listed) rememberOwnEntry(slot.directory, name, n);
+      return 0;
+    }
+    if (e != nameTaken || attempt == 100) return e;
+  }
+}
+
+// The temporary's name was swapped for another entry: the file itself
+// lives on in the lock. Its bytes go to a new temporary, which takes its
+// place in the stage; the entry under the old name is not the run's.
+int restage(StageSlot& slot) {
+  char temp[hostPathMax];
+  std::intptr_t lock = -1;
+  bool kept = true;
+  if (int e = createTemporary(slot, temp, lock, kept); e != 0) return e;
+  if (int e = hostCopyStaged(slot.lock, lock); e != 0) {
+    hostUnlink(temp);
+    hostReleaseLock(lock);
+    return e;
+  }
+  hostReleaseLock(slot.lock);
+  slot.lock = lock;
+  std::memcpy(slot.temp, temp, sizeof temp);
+  return 0;
+}
+
+// How often a stage makes its file anew after a swapped name before the
+// run gives up (5): each time another user of the directory swapped it.
+constexpr int swapAttempts = 4;
+
+void warnInPlace(const char* dosName, InPlace why) {
+  writeDiagnostic({dosName, ": written in place, not replaced whole: ", dosInPlaceReason(why)});
 }
 
 // One rename: every reader finds the old file or the new one, whole. The
 // data is not flushed to disk first. A replaced file (the display file) is
 // written anew for every caller, so a power loss costs at most one list
 // that the next run rebuilds, while a flush would cost every run several
-// milliseconds. A failure to put it in place removes it.
+// milliseconds. A failure to put it in place removes it; a rename that the
+// host refuses after all (the checks at the opening could not tell) copies
+// the file into the entry in place, so that the finished file is not lost.
 std::uint16_t publishReplacing(StageSlot& slot) {
-  if (int e = hostReplace(slot.temp, slot.target, slot.lock); e != 0) return failStage(slot, e);
+  int e = hostReplace(slot.temp, slot.target, slot.lock);
+  for (int attempt = 1; e == nameSwapped && attempt < swapAttempts; ++attempt) {
+    e = restage(slot);
+    if (e == 0) e = hostReplace(slot.temp, slot.target, slot.lock);
+  }
+  if (e == renameRefused) {
+    e = hostCopyInPlace(slot.temp, slot.lock, slot.target);
+    if (e == 0) {
+      warnInPlace(slot.dosName, InPlace::renameRefused);
+      removeTemporary(slot);
+    }
+  }
+  if (e != 0) return failStage(slot, e);
   int released = hostReleaseLock(slot.lock);
   closeStage(slot);
   return released == 0 ? 0 : dosErrorFromHost(released);
+}
+
+// Another spelling of the file name of path (its letters in other cases)
+// that names a file other than the one of lock: a writer that takes no
+// lock (another program, or a run with another DOS_NAME_CASE on a host
+// without the directory lock) made it meanwhile. Only the first four
+// letters vary: a message name has three.
+bool otherSpellingTaken(const char* path, std::intptr_t lock) {
+  char variant[hostPathMax];
+  std::size_t n = std::strlen(path);
+  std::memcpy(variant, path, n + 1);
+  std::size_t start = n;
+  while (start > 0 && !isSeparator(path[start - 1])) --start;
+  std::size_t letters[4];
+  int count = 0;
+  for (std::size_t i = start; i < n && count < 4; ++i) {
+    char c = path[i];
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) letters[count++] = i;
+  }
+  for (unsigned mask = 0; mask < 1u << count; ++mask) {
+    for (int k = 0; k < count; ++k) {
+      char c = path[letters[k]];
+      char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+      variant[letters[k]] = (mask >> k & 1) != 0 ? static_cast<char>(lower - 'a' + 'A') : lower;
+    }
+    if (std::strcmp(variant, path) != 0 && hostOtherFile(variant, lock) == 1) return true;
+  }
+  return false;
 }
 
 std::uint16_t publishExclusive(StageSlot& slot) {
@@ -616,11 +775,28 @@ std::uint16_t publishExclusive(StageSlot& slot) {
   // is reported. The temporary's own entry needs no flush: should the power
   // fail before the name is on disk, the next run removes what is left.
   int flushed = hostFlush(slot.lock);
+  int swaps = 0;
   for (;;) {
     Resolved r;
     std::uint16_t code = resolve(slot.dosName, r);
     int e = nameTaken;
     if (code == 0 && !r.stat.exists) e = hostLinkNew(slot.temp, r.path, slot.lock);
+    if (e == 0 && otherSpellingTaken(r.path, slot.lock)) {
+      // The number is another message's too: the link is taken back (the
+      // file lives on in the lock) and the file made anew for the next one.
+      if (hostOtherFile(r.path, slot.lock) == 0) hostUnlink(r.path);
+      e = restage(slot);
+      if (e == 0) {
+        flushed = hostFlush(slot.lock);
+        e = nameTaken;
+      }
+    } else if (e == nameSwapped && ++swaps < swapAttempts) {
+      e = restage(slot);
+      if (e == 0) {
+        flushed = hostFlush(slot.lock);
+        continue;
+      }
+    }
     if (code == 0 && e == nameTaken) {
       // Taken in some spelling, or meanwhile: the next name.
       if (slot.next == nullptr) code = err::fileExists;
@@ -637,8 +813,10 @@ std::uint16_t publishExclusive(StageSlot& slot) {
   // The new name on disk: after this the message survives a power loss.
   int e = flushed != 0 ? flushed : hostFlushDirectory(slot.directory);
   int released = hostReleaseLock(slot.lock);
+  // The number is taken: the next run may search.
+  int unlocked = directoryLock != -1 ? hostReleaseLock(directoryLock) : 0;
   closeStage(slot);
-  if (e == 0) e = released;
+  if (e == 0) e = released != 0 ? released : unlocked;
   return e == 0 ? 0 : dosErrorFromHost(e);
 }
 
@@ -719,19 +897,74 @@ std::uint16_t findStageTarget(const char* dosName, StageMode mode, char (&target
   return 0;
 }
 
-std::uint16_t dosCheckStage(const char* dosName, StageMode mode) {
+namespace {
+
+// Why a replace stage for an existing entry writes in place, or no: the
+// entry's own refusals first, then a directory that takes no temporary
+// (createError, the host's error at making one; 0 when it was made).
+InPlace replaceWay(const char* target, const char* directory, bool exists, int createError) {
+  if (!exists) return InPlace::no;
+  InPlace why = hostReplaceRefusal(target, directory);
+  if (why != InPlace::no) return why;
+  bool refused = createError > 0 && dosErrorFromHost(createError) == err::accessDenied;
+  return refused ? InPlace::closedDirectory : InPlace::no;
+}
+
+}  // namespace
+
+const char* dosInPlaceReason(InPlace way) {
+  switch (way) {
+    case InPlace::closedDirectory:
+      return "its directory takes no new file from this user";
+    case InPlace::stickyDirectory:
+      return "its directory lets only the file's owner replace it";
+    case InPlace::mountPoint:
+      return "it is a mount point of its own";
+    case InPlace::renameRefused:
+      return "the system refused to rename a new file over it";
+    case InPlace::ownerNotKept:
+      return "a new file could not keep its owner, group and mode";
+    case InPlace::otherLinks:
+      return "it has other hard links, which would keep the old text";
+    case InPlace::no:
+    case InPlace::device:
+      break;
+  }
+  return "";
+}
+
+std::uint16_t dosCheckStage(const char* dosName, StageMode mode, InPlace* way) {
+  if (way != nullptr) *way = InPlace::no;
   char target[hostPathMax];
   bool exists = false, device = false;
   if (std::uint16_t code = findStageTarget(dosName, mode, target, exists, device); code != 0) {
     return code;
   }
-  if (device) return 0;
+  if (device) {
+    if (way != nullptr) *way = InPlace::device;
+    return 0;
+  }
   char directory[hostPathMax];
   parentOf(target, directory);
   // The host's reason, as the create would meet it: 5 for a directory the
   // process may not write, 150 for a read-only file system.
   int e = hostCreateAccess(directory);
+  InPlace why = mode == StageMode::replace ? replaceWay(target, directory, exists, e) : InPlace::no;
+  if (way != nullptr) *way = why;
+  if (why != InPlace::no) return 0;
   return e == 0 ? 0 : dosErrorFromHost(e);
+}
+
+InPlace dosStageInPlace(int stage) {
+  const StageSlot* slot = stageOf(stage);
+  return slot != nullptr ? slot->way : InPlace::no;
+}
+
+std::uint16_t dosLockDirectory(const char* dosDirectory) {
+  Resolved r;
+  if (directoryLock != -1 || resolve(dosDirectory, r) != 0 || !r.stat.directory) return 0;
+  int e = hostLockDirectory(r.path, directoryLock);
+  return e > 0 ? dosErrorFromHost(e) : 0;
 }
 
 std::uint16_t dosOpenStage(const char* dosName, StageMode mode, const char* tag, int& stage,
@@ -748,46 +981,49 @@ std::uint16_t dosOpenStage(const char* dosName, StageMode mode, const char* tag,
   }
   bindName(slot.dosName, dosName);
   slot.mode = mode;
+  slot.tag = tag;
   slot.next = next;
   slot.context = context;
   slot.kept = false;
+  slot.modelled = mode == StageMode::replace && exists;
+  slot.way = InPlace::no;
+  slot.direct = false;
   if (device) {
     // A device (a printer, /dev/null) is no file to put in place: it is
     // written as it is, and "publishing" does nothing.
     slot.direct = true;
+    slot.way = InPlace::device;
     slot.open = true;
     stage = free;
     return 0;
   }
   parentOf(slot.target, slot.directory);
+  if (mode == StageMode::replace) slot.way = replaceWay(slot.target, slot.directory, exists, 0);
 
-  LeftoverSearch search{slot.directory, tag};
-  if (!removeRememberedLeftovers(search)) {
-    hostListDirectory(slot.directory, removeIfLeftover, &search);
+  if (slot.way == InPlace::no) {
+    LeftoverSearch search{slot.directory, tag};
+    if (!removeRememberedLeftovers(search)) {
+      hostListDirectory(slot.directory, removeIfLeftover, &search);
+    }
+    bool kept = true;
+    int e = createTemporary(slot, slot.temp, slot.lock, kept);
+    if (e == 0 && !kept) {
+      // Decided before anything is written: the entry as it is, written in place.
+      hostUnlink(slot.temp);
+      hostReleaseLock(slot.lock);
+      slot.way = InPlace::ownerNotKept;
+    } else if (e != 0) {
+      slot.way = mode == StageMode::replace ? replaceWay(slot.target, slot.directory, exists, e)
+                                            : InPlace::no;
+      if (slot.way == InPlace::no) return stageCode(e);
+    }
   }
-
-  // A listing of the directory, from the run's search for a free name,
-  // stays usable after the temporary is added: publishing an exclusive
-  // stage then needs no second read of a large directory.
-  bool listed = listingIsCurrent(slot.directory);
-  std::uint64_t unique = hostUniqueNumber();
-  for (int attempt = 0;; ++attempt) {
-    char name[80];
-    std::size_t n = stageName(tag, unique + static_cast<std::uint64_t>(attempt), name, sizeof name);
-    std::size_t length = 0;
-    slot.temp[0] = '\0';
-    if (n == 0 || appendText(slot.temp, length, slot.directory) != 0 ||
-        appendComponent(slot.temp, length, name, n) != 0) {
-      return err::pathNotFound;
-    }
-    const char* model = mode == StageMode::replace && exists ? slot.target : nullptr;
-    int e = hostCreateStaged(slot.temp, model, slot.lock);
-    if (e == 0) {
-      if (listed) rememberOwnEntry(slot.directory, name, n);
-      break;
-    }
-    if (e != nameTaken) return dosErrorFromHost(e);
-    if (attempt == 100) return err::fileExists;
+  if (slot.way != InPlace::no) {
+    // Written in place, created or cut as a program without staging does:
+    // dosOpen reaches the entry itself.
+    slot.direct = true;
+    slot.lock = -1;
+    warnInPlace(dosName, slot.way);
   }
   slot.open = true;
   stage = free;
@@ -837,6 +1073,7 @@ void dosSettleStagesAtInterrupt() {
     int e = nameTaken;
     if (slot.kept && slot.mode == StageMode::replace) {
       e = hostReplace(slot.temp, slot.target, slot.lock);
+      if (e == renameRefused) e = hostCopyInPlace(slot.temp, slot.lock, slot.target);
     } else if (slot.kept) {
       hostFlush(slot.lock);
       e = hostLinkNew(slot.temp, slot.target, slot.lock);
@@ -848,7 +1085,8 @@ void dosSettleStagesAtInterrupt() {
 std::uint16_t dosOpen(const char* dosName, OpenMode mode, HostFile& file) {
   file = HostFile{};
   if (const StageSlot* slot = stagedFile(dosName)) {
-    return countOpened(hostOpen(slot->temp, mode, true, file), file);
+    if (mode == OpenMode::createExclusive) return err::fileExists;
+    return countOpened(hostOpenStaged(slot->temp, slot->lock, mode, file), file);
   }
   Resolved r;
   if (mode == OpenMode::readOnly || mode == OpenMode::readWrite) {

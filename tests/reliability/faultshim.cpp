@@ -18,7 +18,9 @@
 //   FAULT_LOG    written at exit: one line per counted call, "N call path",
 //                the failed one marked with " FAILED"
 //
-// A failed close still releases the descriptor, as close does on Linux.
+// A failed close still releases the descriptor, as close does on Linux. A
+// descriptor duplicated from a counted one (fcntl F_DUPFD, as the programs
+// open their staged files again) counts as an open of its path.
 #include <dlfcn.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -64,6 +66,7 @@ using ReadFn = ssize_t (*)(int, void*, size_t);
 using WriteFn = ssize_t (*)(int, const void*, size_t);
 using CloseFn = int (*)(int);
 using UnlinkFn = int (*)(const char*);
+using FcntlFn = int (*)(int, int, ...);
 
 // Copies text into a buffer of size bytes, cut to fit, always terminated.
 void copyCut(char* to, size_t size, const char* text) {
@@ -176,6 +179,22 @@ int openWith(const char* symbol, const char* path, int flags, mode_t mode) {
   return afterOpen(fd, path);
 }
 
+// Every command the programs use takes an int or no argument: passed on as
+// a value of pointer size, as the C library's own fcntl does.
+int fcntlWith(const char* symbol, int fd, int cmd, void* argument) {
+  setUp();
+  bool duplicate = cmd == F_DUPFD || cmd == F_DUPFD_CLOEXEC;
+  if (duplicate && trackedFd(fd)) {
+    char path[160];
+    copyCut(path, sizeof path, state.fdPath[fd]);
+    if (pathFault("open", path)) return failWith(EACCES);
+    if (counted("open", path)) return failWith(EMFILE);
+    int copy = real<FcntlFn>(symbol)(fd, cmd, argument);
+    return afterOpen(copy, path);
+  }
+  return real<FcntlFn>(symbol)(fd, cmd, argument);
+}
+
 __attribute__((destructor)) void writeLog() {
   const char* log = getenv("FAULT_LOG");
   if (log == nullptr) return;
@@ -219,6 +238,22 @@ int openat(int dirfd, const char* path, int flags, ...) {
   if (dirfd != AT_FDCWD) return real<OpenatFn>("openat")(dirfd, path, flags, mode);
   if (int error = openError(path); error != 0) return failWith(error);
   return afterOpen(real<OpenatFn>("openat")(dirfd, path, flags, mode), path);
+}
+
+int fcntl(int fd, int cmd, ...) {
+  va_list args;
+  va_start(args, cmd);
+  void* argument = va_arg(args, void*);
+  va_end(args);
+  return fcntlWith("fcntl", fd, cmd, argument);
+}
+
+int fcntl64(int fd, int cmd, ...) {
+  va_list args;
+  va_start(args, cmd);
+  void* argument = va_arg(args, void*);
+  va_end(args);
+  return fcntlWith("fcntl64", fd, cmd, argument);
 }
 
 ssize_t read(int fd, void* data, size_t count) {

@@ -299,17 +299,25 @@ TEST(Staging, ModeBitsSymbolicLinksAndDevices) {
 // Hard links: the replaced name gets the new file, the other names keep
 // the old one (the rename puts a new file in place; it does not write into
 // the old one).
-TEST(Staging, HardLinksKeepTheOldFile) {
+// A rename would leave the other links with the old text: the file is
+// written in place, and every name of it shows the new one.
+TEST(Staging, HardLinksSeeTheNewFile) {
   TempDir dir;
-  writeFile(dir / "DIRSALL.BBS", "old");
+  writeFile(dir / "DIRSALL.BBS", "old text");
   fs::create_hard_link(dir / "DIRSALL.BBS", dir / "OTHER.BBS");
   std::string name = hostName(dir / "DIRSALL.BBS");
+  rt::InPlace predicted = rt::InPlace::no;
+  EXPECT_EQ(rt::dosCheckStage(name.c_str(), rt::StageMode::replace, &predicted), 0);
+  EXPECT_EQ(predicted, rt::InPlace::otherLinks);
   int stage = -1;
   ASSERT_EQ(rt::dosOpenStage(name.c_str(), rt::StageMode::replace, "test", stage), 0);
+  EXPECT_EQ(rt::dosStageInPlace(stage), rt::InPlace::otherLinks);
   writeStaged(name, "new");
   ASSERT_EQ(rt::dosPublishStage(stage), 0);
   EXPECT_EQ(readFile(dir / "DIRSALL.BBS"), "new");
-  EXPECT_EQ(readFile(dir / "OTHER.BBS"), "old");
+  EXPECT_EQ(readFile(dir / "OTHER.BBS"), "new");
+  EXPECT_EQ(fs::hard_link_count(dir / "DIRSALL.BBS"), 2u);
+  EXPECT_EQ(entries(dir.path).size(), 2u) << "no temporary file";
 }
 #endif
 

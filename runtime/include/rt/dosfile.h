@@ -117,7 +117,10 @@ void dosCloseSince(std::uint32_t mark);
 // old file (or no file) rather than a torn one.
 //
 // While a stage is open, dosOpen and dosErase of its DOS name (the text as
-// given) reach the temporary file. Temporary names are
+// given) reach the temporary file: through the handle that created it, never
+// through its name, which another user of the directory could swap for
+// something else (the opens share one position: a program opens a staged
+// file once at a time). Temporary names are
 // "<tag>-<16 hexadecimal digits>.tmp" in the directory of the final entry;
 // a run holds its temporary (a lock on POSIX, an open handle on Windows) for
 // as long as the stage is open. Opening a stage removes, in that directory,
@@ -129,13 +132,35 @@ enum class StageMode : std::uint8_t {
   // a symbolic link keeps pointing where it did: its target is replaced.
   // The DOS name fails as a create would: 5 for a read-only entry or a
   // directory, 3 for a missing directory on the way. Not flushed to disk:
-  // whole for every reader, but a power loss may lose it.
+  // whole for every reader, but a power loss may lose it. Where a rename
+  // cannot put the file in place as it was (InPlace), it is written in place.
   replace,
   // Flushed to disk with its directory, then linked under a name that no
   // entry has in any case, never in place of one; the directory is flushed
-  // again, so that the entry survives a power loss.
+  // again, so that the entry survives a power loss. Should another spelling
+  // of the name appear meanwhile (a writer that takes no lock), the link is
+  // taken back and the next name tried.
   exclusive,
 };
+
+// Why a replace stage writes its file in place, created or cut and written
+// as the DOS program did, instead of beside it: decided when the stage
+// opens, before anything is written, and on the rename at the end when the
+// host refuses it after all (the whole file is then copied into the entry).
+enum class InPlace : std::uint8_t {
+  no,               // staged: put in place whole by one rename
+  device,           // a device: written as it is, nothing to replace
+  closedDirectory,  // the directory takes no new file from this user
+  stickyDirectory,  // the directory lets only the file's owner replace it
+  mountPoint,       // the file is a mount point of its own (a bind mount)
+  renameRefused,    // the host refused the rename that would put it in place
+  ownerNotKept,     // a new file could not keep its owner, group and mode
+  otherLinks,       // the file has other hard links, which would keep the old text
+};
+
+// The reason as a warning gives it ("the directory takes no new file from
+// this user"); empty for no and device.
+[[nodiscard]] const char* dosInPlaceReason(InPlace way);
 
 // The next DOS name to try when an exclusive stage's name is taken (written
 // to name, zero-terminated); false and a code when there is none.
@@ -148,8 +173,24 @@ using NextStageName = bool (*)(void* context, char (&name)[80], std::uint16_t& c
                                          void* context = nullptr);
 
 // What dosOpenStage would return for dosName (0, or the code it would fail
-// with), found without making anything: for a dry run.
-std::uint16_t dosCheckStage(const char* dosName, StageMode mode);
+// with), found without making anything: for a dry run. way (when given)
+// tells whether a replace stage would write in place, and why.
+std::uint16_t dosCheckStage(const char* dosName, StageMode mode, InPlace* way = nullptr);
+
+// Whether an open replace stage writes its file in place, and why (no for
+// other stages). A stage that does says so once on standard error, naming
+// the file and the reason, when it opens (or when its rename is refused).
+[[nodiscard]] InPlace dosStageInPlace(int stage);
+
+// Runs that number their files in one directory take their numbers one at a
+// time: the lock of the directory (dosName names it, as for
+// dosListDirectory), held from the search for a free name until the next
+// exclusive stage is published or discarded, or the program ends. Waits
+// while another run holds it. 0, or the code of a directory that cannot be
+// opened; where the host or the file system has no such lock, or the name
+// is no directory (the listing tells), the run goes on without it (0): the
+// check after the link still finds a name taken in another spelling.
+[[nodiscard]] std::uint16_t dosLockDirectory(const char* dosDirectory);
 
 // From now on the stage is published, not discarded, when the program ends
 // before dosPublishStage (a run-time error, a halt or the user interrupt).
