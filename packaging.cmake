@@ -51,6 +51,11 @@ install(FILES ${PROJECT_SOURCE_DIR}/docs/quorvel.md ${PROJECT_SOURCE_DIR}/docs/p
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/bbs DESTINATION ${BBS_DOC_DIR}/examples)
 install(FILES ${PROJECT_SOURCE_DIR}/examples/make-sample-bbs.py
         DESTINATION ${BBS_DOC_DIR}/examples)
+# A commented settings file to copy to /etc/bbs-dos-tools.conf; the package
+# installs none there itself, so that no setting is in force until the
+# sysop makes one.
+install(FILES ${PROJECT_SOURCE_DIR}/examples/bbs-dos-tools.conf
+        DESTINATION ${BBS_DOC_DIR}/examples)
 install(FILES ${PROJECT_SOURCE_DIR}/examples/pellucid/PELLUCID.CFG
               ${PROJECT_SOURCE_DIR}/examples/pellucid/FAX.LOG
               ${PROJECT_SOURCE_DIR}/examples/pellucid/showmsg.py

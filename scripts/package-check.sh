@@ -65,7 +65,7 @@ done
 docs=/usr/share/doc/$package
 for doc in quorvel.md pellucid.md README.md copyright changelog.gz examples/make-sample-bbs.py \
   examples/bbs/BBS/QUORVEL.CTL examples/pellucid/PELLUCID.CFG examples/pellucid/FAX.LOG \
-  examples/pellucid/showmsg.py; do
+  examples/pellucid/showmsg.py examples/bbs-dos-tools.conf; do
   [ -f "$docs/$doc" ] || fail "$docs/$doc is missing"
 done
 shown=$(printf '@X0E\xCD\r\n' | NO_COLOR= /usr/bin/bbsview --ansi)
@@ -90,6 +90,17 @@ shown=$(python3 "$examples/pellucid/showmsg.py" "$tour/bbs/BBS/NETMAIL/1.MSG") |
 [[ $shown == *"FAX RECEIVED"* ]] || fail "showmsg.py showed no notice: $shown"
 unset DOS_DRIVE_C
 echo "  quorvel, bbsview, pellucid and showmsg.py on the installed sample BBS"
+
+# The example settings file, with its drive line filled in, in place of the
+# environment's DOS_DRIVE_C.
+sed "s|^#DOS_DRIVE_C=.*|DOS_DRIVE_C=$tour/bbs|" "$examples/bbs-dos-tools.conf" >"$tour/settings.conf"
+chmod 644 "$tour/settings.conf"
+errors=$(cd "$tour/bbs/BBS" && rm -f DISPLAY/DIRSALL.BBS &&
+  BBS_DOS_TOOLS_CONF=$tour/settings.conf quorvel 'C:\BBS\QUORVEL.CTL' 2>&1 >/dev/null) ||
+  fail "quorvel with the example settings file failed: $errors"
+[ -z "$errors" ] || fail "quorvel warned about the example settings file: $errors"
+[ -f "$tour/bbs/BBS/DISPLAY/DIRSALL.BBS" ] || fail "no display file with the example settings"
+echo "  quorvel with the installed example settings file"
 
 echo "== dpkg -r $package"
 dpkg -r "$package" >/dev/null

@@ -227,6 +227,34 @@ TEST_F(Settings, MissingFiles) {
 #endif
 }
 
+// The example that the package installs: comments only as shipped, and each
+// commented setting a good line once its "#" is taken away.
+TEST_F(Settings, ExampleFile) {
+  std::string example =
+      bbstest::readFile(fs::path(PROJECT_SOURCE_DIR) / "examples" / "bbs-dos-tools.conf");
+  EXPECT_EQ(load(example), "");
+  EXPECT_EQ(rt::settingsFile().settings, 0);
+  std::string uncommented;
+  int lines = 0;
+  for (std::size_t at = 0; at < example.size();) {
+    std::size_t end = example.find('\n', at);
+    std::string line = example.substr(at, end - at);
+    if (line.size() > 1 && line[0] == '#' && line[1] >= 'A' && line[1] <= 'Z') {
+      line.erase(0, 1);
+      ++lines;
+    }
+    uncommented += line + "\n";
+    at = end == std::string::npos ? example.size() : end + 1;
+  }
+  EXPECT_EQ(load(uncommented), "");
+  EXPECT_GE(lines, 5);
+  EXPECT_EQ(rt::settingsFile().settings, lines);
+  for (const char* name :
+       {"DOS_DRIVE_C", "DOS_NAME_CASE", "DOS_LINE_ENDS", "PELLUCID_OWN_ADDRESS"}) {
+    EXPECT_NE(rt::settingValue(name), nullptr) << name;
+  }
+}
+
 // The whole file fits the buffer, or none of it is read: a cut line could
 // map a drive to a shorter path.
 TEST_F(Settings, LargestFile) {
