@@ -29,13 +29,23 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import generate  # noqa: E402
 
+# The large trees: one of each list shape (bench/generate.py), at the
+# 999-area scale where it applies, and a tree of a few very large lists.
+# (workload name, generate.py shape, areas, entries; areas and entries of
+# the --quick run.)
+LARGE_TREES = [
+    ("quorvel-999x2000", "standard", 999, 2000, 999, 50),
+    ("quorvel-long-999x1000", "long", 999, 1000, 50, 20),
+    ("quorvel-short-999x2000", "short", 999, 2000, 50, 50),
+    ("quorvel-10x200000", "standard", 10, 200000, 3, 2000),
+]
+
 # (workload, floor): the largest median ratio program/floor.
-TARGETS = {
-    ("quorvel-999x2000", "cat lists"): 0.6,
-    ("quorvel-999x2000", "read loop"): 3.0,
-    ("quorvel-20x50", "cat lists"): 1.3,
-    ("pellucid-32000", "ls -f"): 0.7,
-}
+TARGETS = {("quorvel-20x50", "cat lists"): 1.2,
+           ("pellucid-32000", "directory read"): 1.25}
+for _name, *_ in LARGE_TREES:
+    TARGETS[(_name, "cat lists")] = 0.5
+    TARGETS[(_name, "read loop")] = 2.2
 GROWTH_TARGET = 2.1
 
 
@@ -81,7 +91,8 @@ def ensure(root, kind, **params):
         shutil.rmtree(root)
     t = time.perf_counter()
     if kind == "tree":
-        manifest = generate.make_tree(root, params["areas"], params["entries"])
+        manifest = generate.make_tree(root, params["areas"], params["entries"],
+                                      shape=params.get("shape", "standard"))
     else:
         manifest = generate.make_netmail(root, params["messages"], params.get("lower_every", 0))
     with open(stamp_file, "w") as f:
@@ -244,7 +255,7 @@ def print_table(results):
         target = TARGETS.get((r["name"], r["floor_name"]))
         verdict = ""
         if target:
-            verdict = "%s %.1f" % ("met ≤" if r["median_ratio"] <= target else "MISSED ≤", target)
+            verdict = "%s %g" % ("met ≤" if r["median_ratio"] <= target else "MISSED ≤", target)
         print("| %s | %d | %s | %s | %s | %.2f | %s | %d | %d |" % (
             r["name"], r["runs"], ms(r["program_median"]), r["floor_name"],
             ms(r["floor_median"]), r["median_ratio"], verdict,
@@ -283,7 +294,8 @@ def main(argv):
     parser.add_argument("--warmup", type=int, default=2)
     parser.add_argument("--quick", action="store_true", help="small inputs, 3 rounds: a smoke run")
     parser.add_argument("--only", default="",
-                        help="comma-separated: small,large,pellucid,mixed,growth (default all)")
+                        help="comma-separated: small,large,long,short,huge,pellucid,mixed,"
+                        "growth (default all)")
     parser.add_argument("--programs", help="take quorvel and pellucid from this build instead")
     parser.add_argument("--json", help="write the results here as well")
     parser.add_argument("--stress", type=int, default=0, metavar="N",
@@ -344,9 +356,10 @@ def run_all(args, scratch, build, stress):
     message_series = [1000, 8000, 32000] if not args.quick else [100, 800]
     results, tree_growth, mail_growth = [], [], []
 
-    def tree(areas, entries):
-        root = os.path.join(scratch, "tree-%dx%d" % (areas, entries))
-        return root, ensure(root, "tree", areas=areas, entries=entries)
+    def tree(areas, entries, shape="standard"):
+        prefix = "tree-" if shape == "standard" else "tree-%s-" % shape
+        root = os.path.join(scratch, "%s%dx%d" % (prefix, areas, entries))
+        return root, ensure(root, "tree", areas=areas, entries=entries, shape=shape)
 
     def netmail(messages, lower_every=0):
         suffix = "-lower%d" % lower_every if lower_every else ""
@@ -368,11 +381,20 @@ def run_all(args, scratch, build, stress):
         if not only or "small" in only:
             root, m = tree(20, 50)
             run("quorvel-20x50", quorvel_workload(programs, root, m))
-        if not only or "large" in only:
-            big = entries_series[-1]
-            root, m = tree(999, big)
-            tree_growth.append((big, run("quorvel-999x%d" % big,
-                                             quorvel_workload(programs, root, m))))
+        for name, shape, areas, entries, quick_areas, quick_entries in LARGE_TREES:
+            selector = {"long": "long", "short": "short"}.get(shape, "large")
+            if areas < 999:
+                selector = "huge"
+            if only and selector not in only:
+                continue
+            if args.quick:
+                areas, entries = quick_areas, quick_entries
+                name = "quorvel-%s%dx%d" % ("" if shape == "standard" else shape + "-",
+                                            areas, entries)
+            root, m = tree(areas, entries, shape)
+            r = run(name, quorvel_workload(programs, root, m))
+            if shape == "standard" and areas == 999:
+                tree_growth.append((entries, r))
         top = message_series[-1]
         if not only or "pellucid" in only:
             root, m = netmail(top)

@@ -2,7 +2,7 @@
 """Builds the benchmark inputs: BBS trees for quorvel, netmail directories
 for pellucid. Both are deterministic for the same arguments.
 
-  generate.py tree    ROOT --areas 999 --entries 2000
+  generate.py tree    ROOT --areas 999 --entries 2000 [--shape standard]
   generate.py netmail ROOT --messages 32000
 
 A tree is laid out for DOS_DRIVE_C=ROOT, so the programs see C:\\BBS\\... .
@@ -86,25 +86,64 @@ def description_of(area, rng):
     return text[: rng.randint(12, 39)]
 
 
-def list_lines(area, entries, rng):
+SHAPES = ("standard", "long", "short")
+
+
+def random_name(rng):
+    stem = "".join(rng.choice("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_")
+                   for _ in range(rng.randint(1, 8)))
+    return "%s.%s" % (stem, rng.choice(EXTENSIONS))
+
+
+def random_size(rng):
+    return rng.choice((rng.randint(1, 9999), rng.randint(10000, 999999),
+                       rng.randint(1000000, 9999999)))
+
+
+def random_date(rng):
+    return "%02d-%02d-%02d" % (rng.randint(1, 12), rng.randint(1, 28), rng.randint(85, 99))
+
+
+def words(rng, low, high):
+    return " ".join(rng.choice(WORDS) for _ in range(rng.randint(low, high)))
+
+
+def list_lines(area, entries, rng, shape="standard"):
     """Yields (line bytes, size or None): entries and the blank-led header,
-    separator and continuation lines of a realistic FILES.BBS."""
+    separator and continuation lines of a FILES.BBS of the given shape:
+
+    standard  name column, size, date and 1 to 5 words; every 9th entry has
+              a continuation line (about 61 bytes an entry)
+    long      a header block of 6 lines; name, size, date and a description
+              of 40 to 45 characters, then 1 to 3 continuation lines that
+              begin with 31 blanks and "|" (about 215 bytes an entry)
+    short     name column and size only, no header (about 21 bytes an entry)
+    """
+    if shape == "short":
+        for _ in range(entries):
+            size = random_size(rng)
+            yield ("%-14s%d\r\n" % (random_name(rng), size)).encode("cp437"), size
+        return
     yield b" Files in area %d\r\n" % area, None
     yield b" " + b"-" * 78 + b"\r\n", None
+    if shape == "long":
+        for k in range(4):
+            yield (" " + words(rng, 6, 10)[:70] + "\r\n").encode("cp437"), None
     for i in range(entries):
-        stem = "".join(rng.choice("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_")
-                       for _ in range(rng.randint(1, 8)))
-        name = "%s.%s" % (stem, rng.choice(EXTENSIONS))
-        size = rng.choice((rng.randint(1, 9999), rng.randint(10000, 999999),
-                           rng.randint(1000000, 9999999)))
-        date = "%02d-%02d-%02d" % (rng.randint(1, 12), rng.randint(1, 28), rng.randint(85, 99))
-        text = " ".join(rng.choice(WORDS) for _ in range(rng.randint(1, 5)))
+        name, size, date = random_name(rng), random_size(rng), random_date(rng)
+        if shape == "long":
+            text = words(rng, 8, 10)[: rng.randint(40, 45)]
+            yield ("%-14s%8d  %s  %s\r\n" % (name, size, date, text.capitalize())
+                   ).encode("cp437"), size
+            for _ in range(rng.randint(1, 3)):
+                more = words(rng, 8, 10)[: rng.randint(35, 45)]
+                yield (" " * 31 + "| " + more + "\r\n").encode("cp437"), None
+            continue
         # The name column is 14 characters wide; the size follows right-aligned.
-        line = "%-14s%8d  %s  %s\r\n" % (name, size, date, text.capitalize())
+        line = "%-14s%8d  %s  %s\r\n" % (name, size, date, words(rng, 1, 5).capitalize())
         yield line.encode("cp437"), size
         if i % 9 == 4:
-            more = " ".join(rng.choice(WORDS) for _ in range(rng.randint(2, 6)))
-            yield (" " * 32 + "| " + more + "\r\n").encode("cp437"), None
+            yield (" " * 32 + "| " + words(rng, 2, 6) + "\r\n").encode("cp437"), None
 
 
 def write_file(path, data):
@@ -138,7 +177,7 @@ def users_sup(areas):
     return bytes(out)
 
 
-def make_tree(root, areas, entries, seed=1):
+def make_tree(root, areas, entries, seed=1, shape="standard"):
     bbs = os.path.join(root, "BBS")
     rng = random.Random(seed)
     write_file(os.path.join(root, "QUORVEL.CTL"), control_file())
@@ -168,7 +207,7 @@ def make_tree(root, areas, entries, seed=1):
         chunks = []
         count = 0
         size_sum = 0
-        for line, size in list_lines(area, entries, area_rng):
+        for line, size in list_lines(area, entries, area_rng, shape):
             chunks.append(line)
             if size is not None:
                 count += 1
@@ -184,7 +223,7 @@ def make_tree(root, areas, entries, seed=1):
 
     seen = [a for a in range(1, areas + 1) if area_is_seen(a)]
     manifest = {
-        "kind": "tree", "areas": areas, "entries": entries, "seed": seed,
+        "kind": "tree", "areas": areas, "entries": entries, "seed": seed, "shape": shape,
         "control": "C:\\QUORVEL.CTL", "workdir": os.path.join(root, "WORK"),
         "display": os.path.join(bbs, "DISPLAY", "DIRSALL.BBS"),
         "seen_areas": seen, "seen_lists": seen_lists, "seen_list_bytes": list_bytes,
@@ -246,6 +285,7 @@ def main(argv):
     tree.add_argument("--areas", type=int, default=999)
     tree.add_argument("--entries", type=int, default=2000)
     tree.add_argument("--seed", type=int, default=1)
+    tree.add_argument("--shape", choices=SHAPES, default="standard")
     mail = sub.add_parser("netmail", help="a netmail directory for pellucid")
     mail.add_argument("root")
     mail.add_argument("--messages", type=int, default=32000)
@@ -254,7 +294,7 @@ def main(argv):
     if args.kind == "tree":
         if not 1 <= args.areas <= 999:
             parser.error("--areas must be 1 to 999")
-        m = make_tree(args.root, args.areas, args.entries, args.seed)
+        m = make_tree(args.root, args.areas, args.entries, args.seed, args.shape)
         print("%d areas, %d seen, %d files listed, %.1f MB of lists read"
               % (m["areas"], len(m["seen_areas"]), m["total_files"], m["seen_list_bytes"] / 1e6))
     else:

@@ -126,5 +126,61 @@ class NetmailTest(unittest.TestCase):
             self.assertEqual(len(os.listdir(m["netmail"])), 5)
 
 
+class ShapesTest(unittest.TestCase):
+    """Every list shape: the entries a reader of the name column and size
+    finds are the manifest's files, and the continuation lines and headers
+    begin with a blank."""
+
+    def check_shape(self, shape, areas, entries, longest, continued):
+        with tempfile.TemporaryDirectory() as root:
+            m = generate.make_tree(root, areas, entries, shape=shape)
+            self.assertEqual(m["shape"], shape)
+            total, size_sum, lines_after = 0, 0, 0
+            for path in m["seen_lists"]:
+                with open(path, "rb") as f:
+                    data = f.read()
+                self.assertTrue(data.endswith(b"\r\n"))
+                lines = data.split(b"\r\n")[:-1]
+                self.assertNotIn(b"\n", b"".join(lines))
+                self.assertNotIn(b"\x1a", data)
+                self.assertLessEqual(max(len(line) for line in lines), longest)
+                entry_lines = [line for line in lines if not line.startswith(b" ")]
+                self.assertEqual(len(entry_lines), entries)
+                lines_after += len(lines) - len(entry_lines)
+                for line in entry_lines:
+                    self.assertGreater(len(line), 14)
+                    number = line[14:].split()[0]
+                    self.assertTrue(number.isdigit(), line)
+                    size_sum += int(number)
+                total += len(entry_lines)
+            self.assertEqual(total, m["total_files"])
+            self.assertEqual(total, entries * len(m["seen_lists"]))
+            self.assertGreater(len(m["seen_lists"]), 0)
+            if continued:
+                self.assertGreater(lines_after, continued * len(m["seen_lists"]))
+            else:
+                self.assertEqual(lines_after, 0)
+            return m, size_sum
+
+    def test_long_descriptions(self):
+        self.check_shape("long", 30, 40, 90, 40)
+
+    def test_short_lines(self):
+        m, _ = self.check_shape("short", 30, 40, 30, 0)
+
+    def test_few_large_lists(self):
+        m, _ = self.check_shape("standard", 10, 3000, 90, 300)
+        self.assertEqual(m["seen_areas"], [1, 2, 3, 4, 5, 6, 8, 9])
+
+    def test_standard_shape_is_the_default(self):
+        with tempfile.TemporaryDirectory() as a, tempfile.TemporaryDirectory() as b:
+            generate.make_tree(a, 5, 30)
+            generate.make_tree(b, 5, 30, shape="standard")
+            for n in (1, 2):
+                name = os.path.join("BBS", "FILES", "AREA%03d" % n, "FILES.BBS")
+                with open(os.path.join(a, name), "rb") as f, open(os.path.join(b, name), "rb") as g:
+                    self.assertEqual(f.read(), g.read())
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -2,8 +2,9 @@
 # Builds Release into build-bench, checks the generators, then times quorvel
 # and pellucid against their floors. Inputs go to $BENCH_DIR (default
 # /tmp/bbs-bench) and are kept for the next run. Extra arguments go to
-# bench.py (--runs N, --quick, --only small,large,pellucid,mixed,growth,
-# --json FILE, --stress N for a loaded machine: beside stress-ng --cpu N);
+# bench.py (--runs N, --quick, --only small,large,long,short,huge,pellucid,
+# mixed,growth, --json FILE, --stress N for a loaded machine: beside
+# stress-ng --cpu N);
 # --micro also runs the unit-level benchmarks when they were built.
 set -euo pipefail
 
