@@ -68,18 +68,17 @@ std::int32_t addCount(std::int32_t total, std::int32_t more, rt::Site site = rt:
   return total + more;
 }
 
-// Probes the list. A list that is missing (2), on a path that does not exist
-// (3) or not readable (5, a directory for instance) counts nothing. Any other
+// Opens the list for reading, unchecked: the existence probe and the open
+// of the reading in one, so that the probe's handle is the one read (a
+// probe's close and a second open would add nothing but two failure
+// points). A list that is missing (2), on a path that does not exist (3) or
+// not readable (5, a directory for instance) counts nothing. Any other
 // failure (no file handle left, a device error) ends the run with its code:
 // counting such an area as empty would show a wrong list as a good one.
-// Returns 0, or the code of a list that counts nothing.
-std::uint16_t probeList(rt::TextFile& list) {
+// Returns 0 with the list open, or the code of a list that counts nothing.
+std::uint16_t openList(rt::TextFile& list) {
   rt::unchecked::openRead(list);
   std::uint16_t code = rt::ioResult();
-  if (code == 0) {
-    rt::unchecked::close(list);
-    code = rt::ioResult();
-  }
   if (code == rt::err::fileNotFound || code == rt::err::pathNotFound ||
       code == rt::err::accessDenied) {
     return code;
@@ -124,11 +123,10 @@ ListCount countList(std::string_view path) {
   if (path.empty()) return count;
   rt::TextFile list;
   rt::assign(list, path);
-  count.unreadable = probeList(list);
+  count.unreadable = openList(list);
   if (count.unreadable != 0) return count;
 
   Tally tally;
-  rt::openRead(list);
   for (;;) {
     countWholeLines(list, tally);
     if (rt::atEnd(list)) break;

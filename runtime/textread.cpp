@@ -399,6 +399,8 @@ void startReading(TextFile& file) {
   file.terminal = dosIsTerminalFile(file.host);
   file.inputEnded = false;
   file.lineEnds = LineEndsSeen{};
+  file.bytesRead = 0;
+  file.endFound = false;
 }
 
 void startWindow(TextFile& file) {
@@ -426,6 +428,30 @@ void recordLineEnds(TextFile& file) {
   }
 }
 
+namespace {
+
+// Reads up to count bytes from the host. A file on disk whose read brings
+// fewer bytes than it asks for, up to where the file ended at the open, has
+// met the end: the read after it is not made, as it would bring nothing then
+// (once: a later read asks the host again, and sees what another program
+// may have added).
+std::uint16_t readHost(TextFile& file, std::uint8_t* into, std::uint32_t count,
+                       std::uint32_t& got) {
+  got = 0;
+  if (!dosMayReadAhead(file.host)) return dosRead(file.host, into, count, got);
+  if (file.endFound) {
+    file.endFound = false;
+    return 0;
+  }
+  std::uint16_t code = dosRead(file.host, into, count, got);
+  file.bytesRead += got;
+  file.endFound =
+      code == 0 && got > 0 && got < count && file.bytesRead >= file.host.sizeAtOpen;
+  return code;
+}
+
+}  // namespace
+
 bool refillBuffer(TextFile& file) {
   settleLineEnds(file);
   if (file.end > 0) file.before = file.window[file.end - 1];
@@ -445,10 +471,10 @@ bool refillBuffer(TextFile& file) {
   } else if (file.lfAsCrLf) {
     // The character before the window is a CR exactly when the last one
     // the host gave was: the CRs added here come before LFs only.
-    code = dosRead(file.host, rawBlock, room / 2, got);
+    code = readHost(file, rawBlock, room / 2, got);
     got = addCarriageReturns(rawBlock, got, file.before, into);
   } else {
-    code = dosRead(file.host, into, room, got);
+    code = readHost(file, into, room, got);
   }
   if (code != 0) setError(code);
   // Past its physical end a stream has no character before what may still

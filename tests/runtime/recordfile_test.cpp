@@ -1,5 +1,6 @@
 // Record files: whole records at byte positions, short reads and writes,
-// the failure codes, the standard streams, and no buffering on the way.
+// the failure codes, the standard streams, reads through the block and
+// writes straight to the file.
 #ifdef _WIN32
 #include <windows.h>
 #else
@@ -103,9 +104,9 @@ TEST_F(RecordFileTest, RecordsGoStraightToTheFile) {
   EXPECT_EQ(rt::ioResult(), 0);
 }
 
-// atEnd asks the host for the size only at or past the size it last
-// reported: what the file's own writes or another writer add is still seen,
-// and every open starts afresh.
+// atEnd is answered from the block while the position lies inside it, and
+// asks the host for the size anywhere else: what the file's own writes or
+// another writer add is still seen, and every open starts afresh.
 TEST_F(RecordFileTest, AtEndSeesTheFileGrowAndEachOpenAfresh) {
   writeFile(dir / "FAREA.DAT", "11112222");
   ASSERT_EQ(open(path("FAREA.DAT"), 4), 0);
@@ -136,6 +137,92 @@ TEST_F(RecordFileTest, AtEndSeesTheFileGrowAndEachOpenAfresh) {
   rt::unchecked::seekRecord(f, 0);
   EXPECT_FALSE(rt::unchecked::atEnd(f));
   EXPECT_EQ(rt::ioResult(), 0);
+}
+
+// Records of 1280 bytes, numbered in their first two bytes, across blocks of
+// 32 KB (record 25 lies in two of them).
+std::string numberedRecords(int count) {
+  std::string data;
+  for (int n = 0; n < count; ++n) {
+    std::string record(1280, static_cast<char>('a' + n % 26));
+    record[0] = static_cast<char>(n & 0xFF);
+    record[1] = static_cast<char>(n >> 8);
+    data += record;
+  }
+  return data;
+}
+
+int recordNumber(const std::string& record) {
+  return static_cast<unsigned char>(record[0]) | static_cast<unsigned char>(record[1]) << 8;
+}
+
+TEST_F(RecordFileTest, RecordsAcrossBlocksSeeksAndWritesAfterReads) {
+  writeFile(dir / "FAREA.DAT", numberedRecords(120));
+  ASSERT_EQ(open(path("FAREA.DAT"), 1280), 0);
+  for (int n = 0; n < 120; ++n) {
+    ASSERT_FALSE(rt::unchecked::atEnd(f)) << n;
+    std::string record = read();
+    ASSERT_EQ(recordNumber(record), n);
+    ASSERT_EQ(record[1279], static_cast<char>('a' + n % 26)) << n;
+  }
+  EXPECT_TRUE(rt::unchecked::atEnd(f));
+  EXPECT_EQ(rt::ioResult(), 0);
+  // Back to a record of the block in hand, to one before it, past the end.
+  for (int n : {110, 3, 26, 25, 119}) {
+    rt::unchecked::seekRecord(f, n);
+    EXPECT_EQ(recordNumber(read()), n);
+  }
+  EXPECT_EQ(rt::ioResult(), 0);
+  // A write after reads lands at the position, and the reads see it.
+  rt::unchecked::seekRecord(f, 24);
+  EXPECT_EQ(recordNumber(read()), 24);
+  std::string mine(1280, 'M');
+  rt::unchecked::writeRecord(f, mine.data());
+  EXPECT_EQ(f.position, 26u * 1280);
+  EXPECT_EQ(recordNumber(read()), 26);
+  rt::unchecked::seekRecord(f, 25);
+  EXPECT_EQ(read(), mine);
+  EXPECT_EQ(rt::ioResult(), 0);
+  rt::unchecked::close(f);
+  EXPECT_EQ(readFile(dir / "FAREA.DAT").substr(25 * 1280, 1280), mine);
+}
+
+// A file that another program shortens while it is read: the records up to
+// where it now ends are read, and then it is at its end, as when each record
+// is read as its turn comes; a record cut in two is a read failure (100).
+// What the block already holds when the file is cut is read as it was.
+TEST_F(RecordFileTest, FileShortenedWhileReadEndsAfterItsLastRecord) {
+  struct Case {
+    std::uintmax_t cutTo;
+    int records;
+    std::uint16_t code;
+  } cases[] = {
+      {100 * 1280, 100, 0},
+      {60 * 1280, 60, 0},
+      {100 * 1280 + 640, 100, 100},
+      {30 * 1280, 30, 0},
+      // Inside the first block, whose whole records are read as they were;
+      // record 25, which it holds in part, is past the end now.
+      {20 * 1280, 25, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.cutTo);
+    writeFile(dir / "FAREA.DAT", numberedRecords(120));
+    ASSERT_EQ(open(path("FAREA.DAT"), 1280), 0);
+    int records = 0;
+    std::uint16_t code = 0;
+    while (!rt::unchecked::atEnd(f) && code == 0) {
+      std::string record = read();
+      code = rt::ioResult();
+      if (code != 0) break;
+      EXPECT_EQ(recordNumber(record), records);
+      if (++records == 10) fs::resize_file(dir / "FAREA.DAT", c.cutTo);
+    }
+    EXPECT_EQ(records, c.records);
+    EXPECT_EQ(code, c.code);
+    rt::unchecked::close(f);
+    EXPECT_EQ(rt::ioResult(), 0);
+  }
 }
 
 TEST_F(RecordFileTest, CreateEmptiesAnExistingFile) {

@@ -187,6 +187,38 @@ TEST(TextReadState, ReadsWhileCodePendingYieldEmptyValues) {
   rt::close(f);
 }
 
+// A file on disk whose last read came short where it ended at the open is
+// at its physical end without another read; the read after that asks the
+// host again, so that text another program adds later is still read. One
+// that grew before it was read through is read to its new end.
+TEST(TextReadState, PhysicalEndAfterAShortReadAndTextAddedLater) {
+  TempDir dir;
+  bbstest::writeFile(dir / "IN.TXT", "one\r\n");
+  rt::pendingError = 0;
+  rt::TextFile f;
+  rt::assign(f, (dir / "IN.TXT").string());
+  rt::openRead(f);
+  EXPECT_EQ(rt::readLine(f, 255).view(), "one");
+  EXPECT_TRUE(rt::atEnd(f));
+  EXPECT_TRUE(rt::atPhysicalEnd(f));
+  bbstest::writeFile(dir / "IN.TXT", "one\r\ntwo\r\n");  // lengthened in place
+  EXPECT_FALSE(rt::atEnd(f));
+  EXPECT_EQ(rt::readLine(f, 255).view(), "two");
+  EXPECT_TRUE(rt::atEnd(f));
+  rt::close(f);
+
+  std::string big(100000, 'x');
+  bbstest::writeFile(dir / "IN.TXT", big);
+  rt::openRead(f);
+  EXPECT_EQ(rt::readChar(f), 'x');
+  bbstest::writeFile(dir / "IN.TXT", big + "\r\nend");
+  EXPECT_EQ(rt::readLine(f, 255).length, 255);
+  EXPECT_EQ(rt::readLine(f, 255).view(), "end");
+  EXPECT_TRUE(rt::atEnd(f));
+  EXPECT_EQ(rt::ioResult(), 0);
+  rt::close(f);
+}
+
 TEST(TextReadState, ReadOfFileNotOpenForReadingIs104) {
   rt::pendingError = 0;
   rt::TextFile f;

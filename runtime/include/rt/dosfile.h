@@ -28,10 +28,15 @@ enum class HostKind : std::uint8_t {
 };
 
 struct HostFile {
+  static constexpr std::uint64_t unknownSize = ~std::uint64_t{0};
+
   std::intptr_t handle = -1;
   HostKind kind = HostKind::none;
   bool standard = false;     // one of the process's standard streams: never released
   std::uint32_t serial = 0;  // which dosOpen opened it (0: not counted)
+  // A file on disk: its size when dosOpen opened it, where the host tells
+  // it with the open (POSIX); unknownSize otherwise.
+  std::uint64_t sizeAtOpen = unknownSize;
 };
 
 enum class OpenMode : std::uint8_t {

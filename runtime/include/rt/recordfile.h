@@ -1,8 +1,14 @@
 // Record files: files of fixed-size records, read and written whole.
 //
-// Every record goes straight to the file: nothing is buffered between the
-// operations and the host. Checked and unchecked forms as in textfile.h.
-// The operations run while a code is pending; a failure replaces it.
+// Every record written goes straight to the file. A file on disk is read
+// through a block: one transfer brings the bytes of many records, which the
+// reads then take from there, and atEnd is answered from the block while it
+// holds the whole record at the position (the host is asked for the size
+// anywhere else, so that a file that another program shortens ends after
+// its last whole record). Standard streams and other streams are read a
+// record at a time.
+// Checked and unchecked forms as in textfile.h. The operations run while a
+// code is pending; a failure replaces it.
 #pragma once
 
 #include <cstdint>
@@ -14,15 +20,20 @@
 namespace rt {
 
 struct RecordFile {
+  static constexpr std::uint32_t blockSize = 32 * 1024;
+
   char name[80] = {};  // at most 79 characters, zero-terminated
   bool open = false;
   HostFile host;
   std::uint16_t recordSize = 0;
   std::uint32_t position = 0;  // byte offset
-  // A size the host reported for the file on disk since the open. The
-  // program's own writes only lengthen the file, so atEnd asks the host
-  // again only at or past this size.
-  std::uint32_t knownSize = 0;
+  // A file on disk: block[0, blockLength) holds the file's bytes from
+  // blockStart on, as the last transfer found them, and the host's file
+  // position is blockStart + blockLength. The position lies in
+  // [blockStart, blockStart + blockLength] at all times.
+  std::uint64_t blockStart = 0;
+  std::uint32_t blockLength = 0;
+  std::uint8_t block[blockSize];
 };
 
 void assign(RecordFile& file, std::string_view name);

@@ -105,6 +105,11 @@ struct TextFile {
   bool terminal = false;    // read from a terminal
   bool inputEnded = false;  // a terminal's end of input came: the physical end from now on
   LineEndsSeen lineEnds;    // since the open
+  // A file on disk: the bytes read from it since the open, and whether the
+  // last read came short where the file ended at the open, so that it found
+  // the end and the next read would bring nothing.
+  std::uint64_t bytesRead = 0;
+  bool endFound = false;
 
   std::uint8_t buffer[bufferSize];
   ReadAhead ahead;
