@@ -167,7 +167,7 @@ void parseText(std::size_t size) {
 }
 
 SettingsFileState hostReadSettingsFile(const char* path, char* data, std::size_t size,
-                                       std::size_t& got, char (&why)[160]);
+                                       std::size_t& got, char (&why)[settingsReasonSize]);
 
 void loadFile() {
   SettingsFileFacts& facts = loaded.facts;

@@ -274,6 +274,8 @@ TEST_F(Settings, LargestFile) {
 // A file that others than its owner could change is not read: whoever could
 // write it could send every program's drives elsewhere.
 TEST_F(Settings, FilesOthersCouldChange) {
+  fs::path sub = dir_ / "conf.d";
+  fs::path file = sub / "bbs.conf";
   struct Case {
     const char* name;
     unsigned fileMode;
@@ -287,14 +289,12 @@ TEST_F(Settings, FilesOthersCouldChange) {
       {"GroupWritable", 0664, 0755, "writable by others than its owner (mode 0664); chmod go-w it"},
       {"WorldWritable", 0646, 0755, "writable by others than its owner (mode 0646); chmod go-w it"},
       {"DirectoryGroupWritable", 0644, 0775,
-       "its directory is writable by others than its owner (mode 0775)"},
+       "the directory " + sub.string() + " is writable by others than its owner (mode 0775)"},
       {"DirectoryWorldWritable", 0644, 0777,
-       "its directory is writable by others than its owner (mode 0777)"},
+       "the directory " + sub.string() + " is writable by others than its owner (mode 0777)"},
       // Like /tmp: others may add files, but not replace this one.
       {"StickyDirectory", 0644, 01777, ""},
   };
-  fs::path sub = dir_ / "conf.d";
-  fs::path file = sub / "bbs.conf";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fs::create_directories(sub);
@@ -312,6 +312,41 @@ TEST_F(Settings, FilesOthersCouldChange) {
       EXPECT_EQ(inForce(), std::vector<std::string>{});
       EXPECT_STREQ(rt::settingsFile().why, c.why.c_str());
     }
+  }
+}
+
+// Every directory on the way counts, and so does the way of a link: a
+// directory higher up that others may write lets them rename the one below,
+// and a link's target is only as safe as the directories on its way.
+TEST_F(Settings, TheWholeWayCounts) {
+  fs::path open = dir_ / "open";
+  fs::path safe = dir_ / "safe";
+  fs::create_directories(open / "inner");
+  fs::create_directories(safe);
+  bbstest::writeFile(open / "inner" / "bbs.conf", "DOS_DRIVE_C=/srv/bbs\n");
+  bbstest::writeFile(safe / "bbs.conf", "DOS_DRIVE_C=/srv/bbs\n");
+  ASSERT_EQ(chmod((open / "inner" / "bbs.conf").c_str(), 0644), 0);
+  ASSERT_EQ(chmod((safe / "bbs.conf").c_str(), 0644), 0);
+  ASSERT_EQ(chmod((open / "inner").c_str(), 0755), 0);
+  ASSERT_EQ(chmod(safe.c_str(), 0755), 0);
+  fs::create_symlink(open / "inner" / "bbs.conf", safe / "to-open.conf");
+  fs::create_symlink(safe / "bbs.conf", open / "inner" / "to-safe.conf");
+  ASSERT_EQ(chmod(open.c_str(), 0777), 0);
+  std::string why =
+      "the directory " + open.string() + " is writable by others than its owner (mode 0777)";
+  for (const fs::path& path :
+       {open / "inner" / "bbs.conf", safe / "to-open.conf", open / "inner" / "to-safe.conf"}) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(loadNamed(path.string()),
+              "test: warning: " + path.string() + ": settings file not read: " + why + "\n");
+    EXPECT_EQ(inForce(), std::vector<std::string>{});
+  }
+  ASSERT_EQ(chmod(open.c_str(), 0755), 0);
+  for (const fs::path& path : {open / "inner" / "bbs.conf", safe / "to-open.conf",
+                               open / "inner" / "to-safe.conf", safe / "bbs.conf"}) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(loadNamed(path.string()), "");
+    EXPECT_EQ(inForce(), std::vector<std::string>{"DOS_DRIVE_C=/srv/bbs@1"});
   }
 }
 

@@ -14,10 +14,10 @@
 // line that is not NAME=VALUE, an unknown name or a repeated one, naming
 // the file and the line ("warning: /etc/bbs-dos-tools.conf:7: ..."); a file
 // named by BBS_DOS_TOOLS_CONF that cannot be read. A missing default file is
-// no warning. A file that others than its owner could change (writable by
-// group or others, or in a directory that they could change) is not read at
-// all, with a warning: it would let them redirect the drives of every
-// program that reads it.
+// no warning. A file that others than its owner (and root) could change
+// (writable by group or others, or with a directory on its way that they
+// could change) is not read at all, with a warning: it would let them
+// redirect the drives of every program that reads it.
 //
 // An empty value, in the environment or in the file, counts as not set.
 //
@@ -73,13 +73,15 @@ enum class SettingsFileState : unsigned char {
   refused,  // not read: why says why
 };
 
+inline constexpr std::size_t settingsReasonSize = 4200;
+
 struct SettingsFileFacts {
   const char* path = "";  // the host path, "" for none
   bool named = false;     // named by BBS_DOS_TOOLS_CONF rather than the default
   SettingsFileState state = SettingsFileState::none;
-  char why[160] = {};  // refused: the reason
-  int settings = 0;    // read: the lines that set a value
-  int problems = 0;    // read: the lines that got a warning
+  char why[settingsReasonSize] = {};  // refused: the reason
+  int settings = 0;                   // read: the lines that set a value
+  int problems = 0;                   // read: the lines that got a warning
 };
 
 // Loads the settings file if it is not loaded yet (startRuntime does it,
