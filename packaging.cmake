@@ -11,13 +11,18 @@ set(BBS_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/${BBS_PACKAGE_NAME})
 set(CPACK_PACKAGE_CONTACT "BBS DOS tools maintainers <maintainers@bbs-dos-tools.example>")
 
 install(TARGETS quorvel pellucid bbsview DESTINATION ${CMAKE_INSTALL_BINDIR})
+# The emulator bridge is built on POSIX hosts only.
+set(bbs_manual_pages quorvel pellucid bbsview)
+if(TARGET dosbridge)
+  install(TARGETS dosbridge DESTINATION ${CMAKE_INSTALL_BINDIR})
+  list(APPEND bbs_manual_pages dosbridge)
+endif()
 
 # Manual pages and the changelog are installed compressed, as Debian has
 # them (gzip -9n: the smallest form, and no time stamp, so that the same
 # sources give the same package). A host without gzip installs the pages
 # as they are.
 find_program(BBS_GZIP gzip)
-set(bbs_manual_pages quorvel pellucid bbsview)
 set(bbs_packed_dir ${CMAKE_CURRENT_BINARY_DIR}/packed)
 configure_file(${PROJECT_SOURCE_DIR}/packaging/changelog.in ${bbs_packed_dir}/changelog @ONLY)
 if(BBS_GZIP)
@@ -60,6 +65,21 @@ install(FILES ${PROJECT_SOURCE_DIR}/examples/pellucid/PELLUCID.CFG
               ${PROJECT_SOURCE_DIR}/examples/pellucid/FAX.LOG
               ${PROJECT_SOURCE_DIR}/examples/pellucid/showmsg.py
         DESTINATION ${BBS_DOC_DIR}/examples/pellucid)
+# The fax software's hooks, which give pellucid each received fax, and
+# their pellucid configuration.
+install(PROGRAMS ${PROJECT_SOURCE_DIR}/examples/fax/new_fax
+                 ${PROJECT_SOURCE_DIR}/examples/fax/hylafax-faxrcvd
+                 ${PROJECT_SOURCE_DIR}/examples/fax/efax-notify
+        DESTINATION ${BBS_DOC_DIR}/examples/fax)
+install(FILES ${PROJECT_SOURCE_DIR}/examples/fax/FaxDispatch
+              ${PROJECT_SOURCE_DIR}/examples/fax/FAXHOOK.CFG
+        DESTINATION ${BBS_DOC_DIR}/examples/fax)
+# The batch file and the systemd unit of the emulator bridge.
+if(TARGET dosbridge)
+  install(FILES ${PROJECT_SOURCE_DIR}/examples/dosbox/QUORVEL.BAT
+                ${PROJECT_SOURCE_DIR}/examples/dosbox/dosbridge.service
+          DESTINATION ${BBS_DOC_DIR}/examples/dosbox)
+endif()
 
 set(CPACK_GENERATOR DEB)
 # Texts reach CPack as written (the description has a backslash).

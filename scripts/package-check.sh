@@ -11,7 +11,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD:-build-package}
 package=bbs-dos-tools
-programs=(quorvel pellucid bbsview)
+programs=(quorvel pellucid bbsview dosbridge)
 
 fail() {
   echo "package-check: $*" >&2
@@ -65,7 +65,9 @@ done
 docs=/usr/share/doc/$package
 for doc in quorvel.md pellucid.md README.md copyright changelog.gz examples/make-sample-bbs.py \
   examples/bbs/BBS/QUORVEL.CTL examples/pellucid/PELLUCID.CFG examples/pellucid/FAX.LOG \
-  examples/pellucid/showmsg.py examples/bbs-dos-tools.conf; do
+  examples/pellucid/showmsg.py examples/bbs-dos-tools.conf examples/dosbox/QUORVEL.BAT \
+  examples/dosbox/dosbridge.service examples/fax/new_fax examples/fax/hylafax-faxrcvd \
+  examples/fax/efax-notify examples/fax/FaxDispatch examples/fax/FAXHOOK.CFG; do
   [ -f "$docs/$doc" ] || fail "$docs/$doc is missing"
 done
 shown=$(printf '@X0E\xCD\r\n' | NO_COLOR= /usr/bin/bbsview --ansi)
