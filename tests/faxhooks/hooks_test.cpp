@@ -65,6 +65,26 @@ TEST(Mgetty, TheSendersIdIsOnlyText) {
   EXPECT_FALSE(fs::exists(tree.fax() / "PWNED"));
 }
 
+TEST(Mgetty, SettingsFromTheSettingsFileAlone) {
+  // Fax software starts its hook with an environment of its own: the drive
+  // mapping comes from the settings file.
+  FaxTree tree;
+  path settings = tree.root / "bbs-dos-tools.conf";
+  writeFile(settings, "# the BBS\nDOS_DRIVE_C=" + tree.root.path.string() + "\n");
+  chmod(settings.c_str(), 0644);
+  bbstest::RunOptions options = tree.options({"BBS_DOS_TOOLS_CONF=" + settings.string()});
+  options.extraEnvironment.erase(options.extraEnvironment.begin());  // DOS_DRIVE_C
+  options.removeEnvironment = {"DOS_DRIVE_C", "DEVICE"};
+  bbstest::RunResult r = bbstest::runProgram(hook("new_fax").string(),
+                                             {"0", "+1 555 0100", "1", "/f/one.01"}, options);
+  EXPECT_EQ(r.exitCode, 0) << r.errors;
+  EXPECT_EQ(r.output + r.errors, "");
+  EXPECT_NOTICE(
+      notice("FAX RECEIVED 12/25/26 14:02 FROM +1 555 0100", "Pages: 1  Line: ?  File: /f/one.01",
+             "Session ended 14:02, 1 page, no errors"),
+      tree.message(1));
+}
+
 TEST(Mgetty, TwoModemsAtOnceGiveTwoWholeNotices) {
   FaxTree tree;
   std::string newFax = hook("new_fax").string();
