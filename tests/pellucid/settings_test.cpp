@@ -22,7 +22,7 @@ struct Case {
   std::string file;                      // the settings file
   std::vector<std::string> environment;  // besides BBS_DOS_TOOLS_CONF
   bool lfEndsLine;                       // the LF-only log is read line by line
-  std::string errors;                    // ETC for the settings file's directory
+  std::string errors;                    // CONF for the settings file
 };
 
 void PrintTo(const Case& c, std::ostream* os) {
@@ -46,9 +46,9 @@ TEST_P(SettingsFile, LineEndsFromTheFile) {
   RunResult r = tree.run(options);
   EXPECT_EQ(r.exitCode, 0) << r.output;
   std::string errors = r.errors;
-  for (std::size_t at = errors.find(etc.path.string()); at != std::string::npos;
-       at = errors.find(etc.path.string(), at)) {
-    errors.replace(at, etc.path.string().size(), "ETC");
+  for (std::size_t at = errors.find(conf.string()); at != std::string::npos;
+       at = errors.find(conf.string(), at)) {
+    errors.replace(at, conf.string().size(), "CONF");
   }
   EXPECT_EQ(errors, c.errors);
   std::string message = readFile(tree.net / "1.MSG");
@@ -73,7 +73,7 @@ INSTANTIATE_TEST_SUITE_P(
              "\nDOS_LINE_ENDS=unix\n",
              {},
              false,
-             "pellucid: warning: ETC/bbs-dos-tools.conf:2: DOS_LINE_ENDS=unix is not a valid "
+             "pellucid: warning: CONF:2: DOS_LINE_ENDS=unix is not a valid "
              "setting (accepted: dos, any); using dos\n" +
                  lfWarning}),
     [](const auto& info) { return std::string(info.param.name); });
