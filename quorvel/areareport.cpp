@@ -1,5 +1,6 @@
 #include "areareport.h"
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string_view>
@@ -92,28 +93,50 @@ struct Tally {
   double bytes = 0;
 };
 
-// One entry more. Both ways of counting come here, so that a count beyond
+// More entries. Both ways of counting come here, so that a count beyond
 // 32 bits is reported from the same place whichever way met it.
-void countEntry(Tally& tally) {
-  tally.files = addCount(tally.files, 1);
+void countEntries(Tally& tally, std::int32_t more) {
+  tally.files = addCount(tally.files, more);
+}
+
+// Whether a line lies whole in the window and counts as the reads one by one
+// would count it: a blank-led line counts nothing; an entry needs its plain
+// number after the name column. Adds the entry's size to bytes.
+template <typename Sum>
+inline bool takeLine(const std::uint8_t* line, std::uint32_t length, std::int32_t& files,
+                     Sum& bytes) {
+  if (line[0] == ' ') return true;
+  if (length < 14) return false;  // the name column would run into the next line
+  rt::PlainNumber size = rt::plainNumberAt(line + 14);
+  if (size.length == 0) return false;
+  ++files;
+  bytes += size.value;
+  return true;
 }
 
 // Counts the lines that lie whole in the read window where they lie, with
-// what the reads one by one would give: a blank-led line is passed over, and
-// an entry's size is the plain number after its name column. The tally is
-// copied in and out so that it stays in registers while the lines are taken.
+// what the reads one by one would give. The sizes of one window (plain
+// numbers: at most 99,999,999 each, and a window holds fewer than 4,096
+// entries) are summed as integers and added to the total at once, which is
+// the total that adding them one by one gives as long as every sum on the
+// way is exact, below 2^53: so it is while the total is below 2^52; past it
+// they are added one by one.
 void countWholeLines(rt::TextFile& list, Tally& total) {
-  Tally tally = total;
-  rt::takeWholeLines(list, [&tally](const std::uint8_t* line, std::uint32_t length) {
-    if (line[0] == ' ') return true;
-    if (length < 14) return false;  // the name column would run into the next line
-    rt::PlainNumber size = rt::plainNumberAt(line + 14);
-    if (size.length == 0) return false;
-    countEntry(tally);
-    tally.bytes += size.value;
-    return true;
-  });
-  total = tally;
+  std::int32_t files = 0;
+  if (std::fabs(total.bytes) < 0x1p52) {
+    std::uint64_t bytes = 0;
+    rt::takeWholeLines(list, [&files, &bytes](const std::uint8_t* line, std::uint32_t length) {
+      return takeLine(line, length, files, bytes);
+    });
+    total.bytes += static_cast<double>(bytes);
+  } else {
+    double bytes = total.bytes;
+    rt::takeWholeLines(list, [&files, &bytes](const std::uint8_t* line, std::uint32_t length) {
+      return takeLine(line, length, files, bytes);
+    });
+    total.bytes = bytes;
+  }
+  countEntries(total, files);
 }
 
 }  // namespace
@@ -135,7 +158,7 @@ ListCount countList(std::string_view path) {
       rt::skipLine(list);
       continue;
     }
-    countEntry(tally);
+    countEntries(tally, 1);
     rt::skipChars(list, 13);  // the rest of the name column, line ends and 26 included
     tally.bytes += rt::readInteger(list);
     rt::skipLine(list);

@@ -241,8 +241,9 @@ inline void unchecked::skipChars(TextFile& file, int count) {
 
 // The number that readInteger reads at p when it is plain: up to seven
 // blanks, then one to eight decimal digits, then a character of 32 or less.
-// Loads the 16 bytes from p, eight at a time, and converts them without a
-// loop (little-endian hosts; on others nothing is plain).
+// Loads eight bytes from p, and eight from the token on, and converts them
+// without a loop (little-endian hosts; on others nothing is plain). Reads
+// no byte beyond p + 15.
 struct PlainNumber {
   std::uint32_t length = 0;  // blanks and digits; 0 when the number is not plain
   std::int32_t value = 0;
@@ -250,21 +251,20 @@ struct PlainNumber {
 
 [[nodiscard]] inline PlainNumber plainNumberAt(const std::uint8_t* p) {
   if constexpr (std::endian::native == std::endian::little) {
-    std::uint64_t w, high;
+    std::uint64_t w;
     std::memcpy(&w, p, 8);
-    std::memcpy(&high, p + 8, 8);
     std::uint64_t notBlank = w ^ 0x2020202020202020u;
     if (notBlank == 0) return {};
-    // The eight bytes from the token on, shifted out of the two words
-    // already loaded rather than loaded again after the blanks.
     unsigned blanks = static_cast<unsigned>(std::countr_zero(notBlank)) / 8;
-    if (blanks != 0) w = w >> (8 * blanks) | high << (64 - 8 * blanks);
-    std::uint64_t notDigit =
-        ((w & 0xF0F0F0F0F0F0F0F0u) ^ 0x3030303030303030u) |
-        (((w + 0x0606060606060606u) & 0xF0F0F0F0F0F0F0F0u) ^ 0x3030303030303030u);
-    unsigned digits = notDigit == 0 ? 8 : static_cast<unsigned>(std::countr_zero(notDigit)) / 8;
+    std::memcpy(&w, p + blanks, 8);  // the eight bytes from the token on
+    // Each byte less '0': a digit is a byte below 10. A byte below '0'
+    // borrows from the bytes after it, and one of 10 or more carries into
+    // them below, but every byte up to the first that is no digit is exact.
+    std::uint64_t t = w - 0x3030303030303030u;
+    std::uint64_t notDigit = ((t + 0x7676767676767676u) | t) & 0x8080808080808080u;
+    unsigned digits = static_cast<unsigned>(std::countr_zero(notDigit)) / 8;
     if (digits == 0 || p[blanks + digits] > 32) return {};
-    std::uint64_t v = (w - 0x3030303030303030u) << (8 * (8 - digits));
+    std::uint64_t v = t << (8 * (8 - digits));
     v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FFu;
     v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFFu;
     v = (v * 10000 + (v >> 32)) & 0xFFFFFFFFu;
@@ -303,6 +303,10 @@ inline std::int32_t unchecked::readInteger(TextFile& file) {
 // in the line: readChar its characters, skipLine the position after its CR
 // LF, readInteger a plain number inside it. Nothing is taken while a code
 // is pending.
+//
+// The marks are walked one word at a time: a line's end is the lowest mark
+// left in the word, and taking the line clears it and its LF's, so that
+// finding the next end does not wait for the position.
 template <typename Take>
 inline void takeWholeLines(TextFile& file, Take&& take) {
   if (pendingError != 0) return;
@@ -310,15 +314,32 @@ inline void takeWholeLines(TextFile& file, Take&& take) {
   std::uint32_t pos = file.pos;
   std::uint32_t last = file.end >= 16 ? file.end - 16 : 0;  // the latest CR taken
   if (file.fast < last + 2) last = file.fast >= 2 ? file.fast - 2 : 0;
+  if (pos >= last) return;
   // CR LF as one 16-bit load, in the host's byte order.
   constexpr std::uint16_t crLf = std::endian::native == std::endian::little ? 0x0A0D : 0x0D0A;
-  while (pos < last) {
-    std::uint32_t at = nextMark(file, pos);
+  std::uint32_t base = pos & ~63u;  // the position of the word's bit 0
+  std::uint64_t bits = file.marks[pos / 64] & (~std::uint64_t{0} << (pos % 64));
+  for (;;) {
+    while (bits == 0) {
+      // No mark up to last: what follows is for the reads one by one.
+      base += 64;
+      if (base > last) {
+        file.pos = pos;
+        return;
+      }
+      bits = file.marks[base / 64];
+      // After a CR in bit 63 the LF is this word's bit 0, passed over already.
+      if (pos > base) bits &= bits - 1;
+    }
+    std::uint32_t at = base + static_cast<std::uint32_t>(std::countr_zero(bits));
     std::uint16_t lineEnd;
     std::memcpy(&lineEnd, window + at, 2);
     if (at > last || lineEnd != crLf) break;
     if (!take(window + pos, at - pos)) break;
     pos = at + 2;
+    if (pos >= last) break;
+    bits &= bits - 1;  // the CR
+    bits &= bits - 1;  // its LF, unless that lies in the next word
   }
   file.pos = pos;
 }
