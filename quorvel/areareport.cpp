@@ -2,10 +2,13 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <string_view>
 
+#include "rt/diagnostic.h"
 #include "rt/failure.h"
+#include "rt/failurecause.h"
 #include "rt/recordfile.h"
 #include "rt/textfile.h"
 
@@ -72,16 +75,19 @@ std::int32_t addCount(std::int32_t total, std::int32_t more, rt::Site site = rt:
 // Opens the list for reading, unchecked: the existence probe and the open
 // of the reading in one, so that the probe's handle is the one read (a
 // probe's close and a second open would add nothing but two failure
-// points). A list that is missing (2), on a path that does not exist (3) or
-// not readable (5, a directory for instance) counts nothing. Any other
-// failure (no file handle left, a device error) ends the run with its code:
-// counting such an area as empty would show a wrong list as a good one.
-// Returns 0 with the list open, or the code of a list that counts nothing.
+// points). A list that is missing (2), on a path that does not exist (3),
+// not readable (5, a directory for instance) or no file (12: a FIFO, a
+// socket or a device other than the null device, which could hold an
+// unattended run for ever; opened without waiting) counts nothing. Any
+// other failure (no file handle left, a device error) ends the run with its
+// code: counting such an area as empty would show a wrong list as a good
+// one. Returns 0 with the list open, or the code of a list that counts
+// nothing.
 std::uint16_t openList(rt::TextFile& list) {
-  rt::unchecked::openRead(list);
+  rt::unchecked::openReadFile(list);
   std::uint16_t code = rt::ioResult();
   if (code == rt::err::fileNotFound || code == rt::err::pathNotFound ||
-      code == rt::err::accessDenied) {
+      code == rt::err::accessDenied || code == rt::err::notAFile) {
     return code;
   }
   if (code != 0) rt::RunErrorOn(code, list.name, 0);
@@ -176,6 +182,25 @@ struct Totals {
   double megabytes = 0;  // the rows' values added unrounded
 };
 
+// One line on standard error for the list of an area shown with 0 files
+// because it cannot be read; the display file and the exit code are those
+// of a list without entries.
+void warnUnreadableList(std::int32_t areaNumber, std::string_view path, std::uint16_t code) {
+  char number[16];
+  std::snprintf(number, sizeof number, "%d", static_cast<int>(areaNumber));
+  char file[4096 + 96];  // a host path and the DOS name
+  std::size_t fileLength = rt::describeFile(path, 0, file, sizeof file);
+  char cause[4096 + 96];
+  std::size_t causeLength = rt::describeCause(code, path, cause, sizeof cause);
+  rt::writeDiagnostic({"warning: area ",
+                       number,
+                       ": list ",
+                       {file, fileLength},
+                       ": ",
+                       {cause, causeLength},
+                       "; the area is shown with 0 files"});
+}
+
 void writeAreaRow(rt::TextFile& display, std::int32_t areaNumber, const FileAreaRecord& area,
                   Totals& totals) {
   rt::writeString(display, "@X0F");
@@ -187,6 +212,7 @@ void writeAreaRow(rt::TextFile& display, std::int32_t areaNumber, const FileArea
   }
   rt::writeString(display, "   ");
   ListCount count = countList(listPathOf(area));
+  if (count.unreadable != 0) warnUnreadableList(areaNumber, listPathOf(area), count.unreadable);
   double areaMegabytes = count.listBytes / megabyte;
   rt::writeString(display, "@X0D");
   rt::writeInteger(display, count.fileCount, 4);

@@ -227,6 +227,15 @@ void checkList(Check& c, const FileAreaRecord& area, std::optional<bool> seen, T
   rt::put(c.line, "  list: ");
   rt::putNames(c.line, name.view(), facts);
   rt::put(c.line, ": ");
+  // A pipe, socket or device is opened only where the run would open it:
+  // for an area that this caller sees.
+  if (facts.notDisk && seen.has_value() && !*seen) {
+    rt::put(c.line,
+            "a pipe, socket or device, not opened: this caller does not see the area; a "
+            "caller who does gets 0 files");
+    emit(c, true);
+    return;
+  }
   ListCount count;
   rt::StepStop stop;
   if (!rt::runStep([&] { count = countList(name.view()); }, stop)) {

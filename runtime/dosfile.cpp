@@ -1089,7 +1089,8 @@ std::uint16_t dosOpen(const char* dosName, OpenMode mode, HostFile& file) {
     return countOpened(hostOpenStaged(slot->temp, slot->lock, mode, file), file);
   }
   Resolved r;
-  if (mode == OpenMode::readOnly || mode == OpenMode::readWrite) {
+  if (mode == OpenMode::readOnly || mode == OpenMode::readOnlyFile ||
+      mode == OpenMode::readWrite) {
     // A file that exists as written is opened without a look-up first.
     ParsedName name;
     std::size_t baseLength = 0;
@@ -1101,6 +1102,7 @@ std::uint16_t dosOpen(const char* dosName, OpenMode mode, HostFile& file) {
   if (std::uint16_t code = resolve(dosName, r); code != 0) return code;
   switch (mode) {
     case OpenMode::readOnly:
+    case OpenMode::readOnlyFile:
     case OpenMode::readWrite:
       if (!r.stat.exists) return err::fileNotFound;
       if (r.stat.directory) return err::accessDenied;
@@ -1151,6 +1153,7 @@ void dosExamineName(const char* dosName, NameFacts& facts) {
   facts.exists = resolved && r.stat.exists;
   facts.directory = resolved && r.stat.directory;
   facts.readOnly = resolved && r.stat.readOnly;
+  facts.device = resolved && r.stat.device;
   std::size_t length = 0;
   facts.hostPath[0] = '\0';
   if (r.path[0] == '\0') return;

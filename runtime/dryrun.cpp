@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "namefacts.h"
 #include "rt/diagnostic.h"
 #include "rt/dosfile.h"
 #include "rt/failurecause.h"
@@ -128,12 +129,25 @@ FileFacts inspectFile(std::string_view dosName) {
   }
   name[n] = '\0';
   facts.pathCode = dosHostPath(name, facts.hostPath, sizeof facts.hostPath);
+  // A device or a pipe may never end (/dev/zero), wait for a writer (a
+  // FIFO), or give its bytes to the check instead of the run: it is not
+  // opened. Should it come in place of a file meanwhile, the open finds it
+  // without waiting.
+  NameFacts found;
+  dosExamineName(name, found);
+  if (found.device) {
+    facts.notDisk = true;
+    return facts;
+  }
   HostFile file;
-  facts.code = dosOpen(name, OpenMode::readOnly, file);
+  facts.code = dosOpen(name, OpenMode::readOnlyFile, file);
+  if (facts.code == err::notAFile) {
+    facts.code = 0;
+    facts.notDisk = true;
+    return facts;
+  }
   if (facts.code != 0) return facts;
-  // A device or a pipe may never end (/dev/zero), or give its bytes to the
-  // check instead of the run.
-  if (file.kind != HostKind::disk) {
+  if (file.kind != HostKind::disk) {  // the null device
     facts.notDisk = true;
     (void)dosClose(file);
     return facts;

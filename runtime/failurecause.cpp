@@ -45,6 +45,7 @@ constexpr Meaning meanings[] = {
     {5, "access denied"},
     {6, "invalid handle (the stream is closed)"},
     {8, "not enough memory"},
+    {12, "not a file: a pipe, socket or device, which an unattended run does not read"},
     {25, "seek error"},
     {31, "general failure"},
     {32, "sharing violation: the file is in use"},

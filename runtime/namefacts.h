@@ -24,6 +24,7 @@ struct NameFacts {
   bool exists = false;
   bool directory = false;
   bool readOnly = false;
+  bool device = false;  // a device, pipe or socket (found without opening it)
   char hostPath[hostPathMax] = {};
 };
 

@@ -90,6 +90,17 @@ void openRead(TextFile& file) {
   if (file.host.standard) takeUnreadInput(file);
 }
 
+void openReadFile(TextFile& file) {
+  if (file.name[0] == '\0') {
+    if (file.mode != FileMode::closed) unchecked::close(file);
+    setError(err::notAFile);
+    return;
+  }
+  if (!openHost(file, OpenMode::readOnlyFile, 0)) return;
+  file.mode = FileMode::reading;
+  startReading(file);
+}
+
 void create(TextFile& file) {
   if (openHost(file, OpenMode::createTruncate, 1)) startWriting(file);
 }
@@ -147,6 +158,9 @@ constexpr int output = 1;
 // once more when it comes back through checked.
 void openRead(TextFile& file, Site site) {
   checked(site, input, unchecked::openRead, file);
+}
+void openReadFile(TextFile& file, Site site) {
+  checked(site, input, unchecked::openReadFile, file);
 }
 void create(TextFile& file, Site site) {
   checked(site, output, unchecked::create, file);

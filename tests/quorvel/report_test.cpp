@@ -26,7 +26,7 @@ TEST(AreaReport, VisibilityByFlagOrSecurityLevel) {
   bbs.writeDrop("1\r\nJANE CALLER\r\nPORTLAND, OR\r\n0\r\n");
   bbs.setAreas(
       {
-          {0, 0, "Level equals minSecurity", "C:\\BBS\\LISTS\\MISSING.LST"},
+          {0, 0, "Level equals minSecurity", ""},
           {1, 0, "Needs level 1", ""},
           {-1, 0, "minSecurity FF FF", ""},
           {32767, 1, "Flagged, minSecurity too high", ""},

@@ -436,8 +436,9 @@ TEST(HostErrors, StandardOutputThatCannotBeWritten) {
   }
 }
 
-// A socket where a file list belongs cannot be opened as a file: the drive
-// is "not ready" (152), and the run stops rather than count the area empty.
+// A socket where a file list belongs is no file: the area counts no files,
+// with a warning, as for any list that cannot be read (more such lists in
+// unattended_test.cpp).
 TEST(HostErrors, SocketWhereAListBelongs) {
   QuorvelTree tree;
   fs::remove(tree.list("ONE.LST"));
@@ -450,10 +451,14 @@ TEST(HostErrors, SocketWhereAListBelongs) {
   ASSERT_GE(s, 0);
   ASSERT_EQ(bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address), 0)
       << std::strerror(errno);
-  Snapshot before = bbstest::snapshot(tree.dir.path);
   bbstest::RunResult r = runQuorvel(tree);
   close(s);
-  expectQuorvelStops(tree, before, r, 152, true);
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_BYTES(QuorvelTree::expectedDisplay(QuorvelTree::Unreadable::one),
+               bbstest::readFile(tree.display()));
+  EXPECT_NE(r.errors.find("quorvel: warning: area 1: list C:\\BBS\\LISTS\\ONE.LST"),
+            std::string::npos)
+      << r.errors;
 }
 
 // A disk that fills up in the middle of a write takes the first bytes of it

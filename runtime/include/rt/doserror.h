@@ -14,6 +14,9 @@ inline constexpr std::uint16_t fileNotFound = 2;
 inline constexpr std::uint16_t pathNotFound = 3;
 inline constexpr std::uint16_t tooManyOpenFiles = 4;
 inline constexpr std::uint16_t accessDenied = 5;
+// Opened with OpenMode::readOnlyFile, the name is a pipe, socket or device
+// (DOS's "invalid access code").
+inline constexpr std::uint16_t notAFile = 12;
 inline constexpr std::uint16_t fileExists = 80;
 
 // I/O errors.

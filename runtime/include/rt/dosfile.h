@@ -40,7 +40,12 @@ struct HostFile {
 };
 
 enum class OpenMode : std::uint8_t {
-  readOnly,         // existing file, read access
+  readOnly,  // existing file, read access
+  // Existing file, read access, for text that an unattended run must be
+  // able to read to its end: a regular file or the null device. A pipe,
+  // FIFO, socket or any other device fails with err::notAFile, without
+  // waiting for a writer (a FIFO is opened without blocking, then closed).
+  readOnlyFile,
   readWrite,        // existing file, read and write access
   createTruncate,   // create, or cut an existing file (in any case) to length 0
   createExclusive,  // create a new file; 80 when a name of any case exists

@@ -122,6 +122,10 @@ extern TextFile standardOutput;
 void assign(TextFile& file, std::string_view name);
 
 void openRead(TextFile& file, Site site = Site::current());
+// openRead of a text that an unattended run can read to its end: a file, or
+// the null device. A pipe, FIFO, socket, terminal or other device (and the
+// empty name, standard input) fails with err::notAFile, without waiting.
+void openReadFile(TextFile& file, Site site = Site::current());
 void create(TextFile& file, Site site = Site::current());
 void openAppend(TextFile& file, Site site = Site::current());
 
@@ -150,6 +154,7 @@ void close(TextFile& file, Site site = Site::current());
 
 namespace unchecked {
 void openRead(TextFile& file);
+void openReadFile(TextFile& file);
 void create(TextFile& file);
 void openAppend(TextFile& file);
 [[nodiscard]] ShortString readString(TextFile& file, int maximum);

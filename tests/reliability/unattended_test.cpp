@@ -1,0 +1,195 @@
+// An unattended run never waits for input that may never come: a file list
+// that is a FIFO, a socket, a terminal or a device other than the null
+// device is a list that cannot be read (0 files, one warning), and --check
+// says so without waiting either.
+
+// FIFOs, device nodes and pseudo-terminals are POSIX only.
+#ifndef _WIN32
+#include <fcntl.h>
+#include <pty.h>
+#include <sys/inotify.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "sample.h"
+
+namespace reliability {
+namespace {
+
+namespace fs = bbstest::fs;
+
+// What stands where the list ONE.LST of area 1 (seen) belongs, and what
+// must be closed when the run is over. An empty why: made.
+struct Stand {
+  std::vector<int> held;
+  std::string why;
+  ~Stand() {
+    for (int fd : held) close(fd);
+  }
+};
+
+using MakeStand = std::function<void(const path& where, Stand& stand)>;
+
+void makeNode(const path& where, Stand& stand, unsigned major, unsigned minor) {
+  if (mknod(where.c_str(), S_IFCHR | 0666, makedev(major, minor)) != 0) {
+    stand.why = std::string("mknod: ") + std::strerror(errno);
+  }
+}
+
+struct StreamList {
+  const char* name;
+  MakeStand make;
+  bool readable;  // the null device: an empty list, no warning
+};
+
+void PrintTo(const StreamList& c, std::ostream* os) {
+  *os << c.name;
+}
+
+const StreamList streamLists[] = {
+    {"FifoWithoutWriter",
+     [](const path& where, Stand&) { ASSERT_EQ(mkfifo(where.c_str(), 0666), 0); }, false},
+    {"FifoWithAWriterThatNeverWrites",
+     [](const path& where, Stand& stand) {
+       ASSERT_EQ(mkfifo(where.c_str(), 0666), 0);
+       int fd = open(where.c_str(), O_RDWR);  // a writer, and its own reader
+       ASSERT_GE(fd, 0);
+       stand.held.push_back(fd);
+     },
+     false},
+    {"Socket",
+     [](const path& where, Stand& stand) {
+       sockaddr_un address{};
+       address.sun_family = AF_UNIX;
+       if (where.string().size() >= sizeof address.sun_path) {
+         stand.why = "path too long for a socket";
+         return;
+       }
+       std::memcpy(address.sun_path, where.c_str(), where.string().size() + 1);
+       int s = socket(AF_UNIX, SOCK_STREAM, 0);
+       ASSERT_GE(s, 0);
+       stand.held.push_back(s);
+       ASSERT_EQ(bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+       ASSERT_EQ(listen(s, 1), 0);
+     },
+     false},
+    {"ZeroDevice", [](const path& where, Stand& stand) { makeNode(where, stand, 1, 5); }, false},
+    {"Terminal",
+     [](const path& where, Stand& stand) {
+       int master = -1, slave = -1;
+       ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+       stand.held.insert(stand.held.end(), {master, slave});
+       char name[256];
+       ASSERT_EQ(ttyname_r(slave, name, sizeof name), 0);
+       fs::create_symlink(name, where);  // only read through, never replaced
+     },
+     false},
+    {"NullDevice", [](const path& where, Stand& stand) { makeNode(where, stand, 1, 3); }, true},
+};
+
+class StreamLists : public ::testing::TestWithParam<StreamList> {};
+
+std::size_t lines(const std::string& text) {
+  return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+TEST_P(StreamLists, RunCountsNoFilesWithAWarningAndNeverWaits) {
+  const StreamList& c = GetParam();
+  QuorvelTree tree;
+  fs::remove(tree.list("ONE.LST"));
+  Stand stand;
+  c.make(tree.list("ONE.LST"), stand);
+  if (!stand.why.empty()) GTEST_SKIP() << stand.why;
+
+  bbstest::RunResult r = runQuorvel(tree, {.timeout = 10});
+  EXPECT_EQ(r.exitCode, 0) << r.output << r.errors;
+  EXPECT_BYTES(QuorvelTree::expectedDisplay(QuorvelTree::Unreadable::one),
+               bbstest::readFile(tree.display()));
+  if (c.readable) {
+    EXPECT_EQ(r.errors, "");
+  } else {
+    EXPECT_EQ(lines(r.errors), 1u) << r.errors;
+    EXPECT_EQ(r.errors.rfind("quorvel: warning: area 1: list C:\\BBS\\LISTS\\ONE.LST (", 0), 0u)
+        << r.errors;
+    EXPECT_NE(r.errors.find(": not a file: a pipe, socket or device, which an unattended run "
+                            "does not read; the area is shown with 0 files\n"),
+              std::string::npos)
+        << r.errors;
+  }
+
+  // The check does not wait either, and tells the same.
+  bbstest::RunResult check =
+      run(QUORVEL_EXE, {"--check", "QUORVEL.CTL"}, tree.options(), {.timeout = 10});
+  EXPECT_EQ(check.exitCode, 0) << check.output;
+  if (!c.readable) {
+    EXPECT_NE(check.output.find("not a file"), std::string::npos) << check.output;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lists, StreamLists, ::testing::ValuesIn(streamLists),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A list that is missing: the area shows 0 files, as before, and one line
+// on standard error says why; standard output and the exit code are those
+// of a run whose list is empty. The area that the caller does not see
+// names the same list and gets no line.
+TEST(UnreadableList, OneWarningInARealRun) {
+  QuorvelTree empty;
+  bbstest::writeFile(empty.list("ONE.LST"), "");
+  bbstest::RunResult expected = runQuorvel(empty);
+  QuorvelTree tree;
+  fs::remove(tree.list("ONE.LST"));
+  bbstest::RunResult r = runQuorvel(tree);
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_BYTES(expected.output, r.output);
+  EXPECT_BYTES(bbstest::readFile(empty.display()), bbstest::readFile(tree.display()));
+  EXPECT_EQ(r.errors, "quorvel: warning: area 1: list C:\\BBS\\LISTS\\ONE.LST (" +
+                          tree.list("ONE.LST").string() +
+                          "): file not found; the area is shown with 0 files\n");
+}
+
+// The list of an area that the caller does not see is a FIFO: neither the
+// run nor the check opens it (inotify sees every open of it).
+TEST(UnseenAreaList, FifoIsNeverOpened) {
+  QuorvelTree tree;
+  bbstest::writeFile(tree.mwork("FAREA.DAT"),
+                     areaRecord(0, 0, "Uploads", "C:\\BBS\\LISTS\\ONE.LST") +
+                         areaRecord(100, 0, "Sysop only", "C:\\BBS\\LISTS\\SECRET.LST") +
+                         areaRecord(500, 1, "Flagged", "C:\\BBS\\LISTS\\TWO.LST"));
+  path fifo = tree.list("SECRET.LST");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0666), 0);
+  int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(inotify_add_watch(watch, fifo.c_str(), IN_OPEN), 0);
+
+  bbstest::RunResult check =
+      run(QUORVEL_EXE, {"--check", "QUORVEL.CTL"}, tree.options(), {.timeout = 10});
+  EXPECT_EQ(check.exitCode, 0) << check.output;
+  EXPECT_NE(check.output.find("SECRET.LST (" + fifo.string() +
+                              "): a pipe, socket or device, not opened: this caller does not see "
+                              "the area; a caller who does gets 0 files\r\n"),
+            std::string::npos)
+      << check.output;
+  bbstest::RunResult r = runQuorvel(tree, {.timeout = 10});
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_EQ(r.errors, "");
+  EXPECT_BYTES(QuorvelTree::expectedDisplay(), bbstest::readFile(tree.display()));
+
+  char events[4096];
+  EXPECT_LT(read(watch, events, sizeof events), 0) << "the FIFO was opened";
+  close(watch);
+}
+
+}  // namespace
+}  // namespace reliability
+
+#endif
