@@ -206,7 +206,7 @@ TEST(Bridge, WatchesUntilTerminated) {
   EXPECT_EQ(waitFor(s), 0);
   EXPECT_EQ(bbs.answer("NODE1.COM"), 0);
   EXPECT_EQ(bbs.answer("NODE2.COM"), 0);
-  EXPECT_EQ(readFile(s.errors),
+  EXPECT_EQ(withoutSampleWarning(readFile(s.errors)),
             "dosbridge: NODE1: C:\\BBS\\QUORVEL.CTL: exit code 0\n"
             "dosbridge: NODE2: C:\\BBS\\QUORVEL.CTL: exit code 0\n");
 }

@@ -143,6 +143,17 @@ struct Served {
   std::string log;
 };
 
+// The log without quorvel's warning about the sample's area 7, whose list
+// is missing on purpose (one line each run).
+inline std::string withoutSampleWarning(std::string log) {
+  const std::string start = "quorvel: warning: area 7: list C:\\BBS\\FILES\\WIN31.LST (";
+  for (std::size_t at; (at = log.find(start)) != std::string::npos;) {
+    std::size_t end = log.find('\n', at);
+    log.erase(at, end == std::string::npos ? std::string::npos : end + 1 - at);
+  }
+  return log;
+}
+
 // One look at the spool (--once), with the sample's control file allowed
 // unless the test names others.
 inline Served serveOnce(const SampleBbs& bbs,
@@ -153,7 +164,7 @@ inline Served serveOnce(const SampleBbs& bbs,
   Started s = startBridge(bbs, arguments);
   Served served;
   served.exitCode = waitFor(s);
-  served.log = readFile(s.errors);
+  served.log = withoutSampleWarning(readFile(s.errors));
   return served;
 }
 

@@ -121,6 +121,8 @@ TEST_F(DosboxBridge, TheBatchFileGetsTheDisplayFileAndTheExitCode) {
   EXPECT_EQ(level(out.path, "LEVEL3.TXT"), "5\r\n") << log;
   EXPECT_BYTES(directDisplayFile(), readFile(out / "DIRSALL.BBS"));
   EXPECT_EQ(bbstest::rootShown(log, bbs.root.path),
+            "quorvel: warning: area 7: list C:\\BBS\\FILES\\WIN31.LST "
+            "(ROOT/BBS/FILES/WIN31.LST): file not found; the area is shown with 0 files\n"
             "dosbridge: NODE1: C:\\BBS\\QUORVEL.CTL: exit code 0\n"
             "quorvel: C:\\BBS\\VARNIK.SYS (ROOT/BBS/VARNIK.SYS): file not found (exit code 9)\n"
             "dosbridge: NODE1: C:\\BBS\\QUORVEL.CTL: exit code 9\n"
