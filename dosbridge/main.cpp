@@ -25,7 +25,7 @@ constexpr std::string_view usageLine =
 
 constexpr std::string_view helpText =
     "\n"
-    "Watches SPOOL-DIRECTORY, the host directory of the DOS BBS's C:\\BRIDGE,\n"
+    "Watches SPOOL-DIRECTORY, the host directory of the DOS BBS's \\BRIDGE,\n"
     "for the requests that QUORVEL.BAT leaves there (NODEn.REQ), runs quorvel\n"
     "with the control file a request names, in the current directory, and\n"
     "answers with NODEn.COM, a DOS program that ends with quorvel's exit code.\n"

@@ -9,7 +9,7 @@
 namespace dosbridge {
 
 struct Bridge {
-  std::string spool;                      // the host directory of the batch file's C:\BRIDGE
+  std::string spool;                      // the host directory of the batch file's \BRIDGE
   std::vector<std::string> controlFiles;  // the only control files it runs
   std::string quorvel = "quorvel";
   // Set by a signal: the bridge stops after the request it is serving.

@@ -28,14 +28,18 @@ std::string levelBatch() {
 }
 
 // A DOSBox configuration without sound, whose start-up batch mounts the
-// BBS's drive as C: and the output directory as D:, runs the commands and
-// ends DOSBox.
-std::string dosboxConfig(const path& drive, const path& out, const std::vector<std::string>& run) {
+// BBS's drive as C: (and as `current` too, when that is another letter) and
+// the output directory as D:, runs the commands in \BBS on the drive
+// `current` and ends DOSBox.
+std::string dosboxConfig(const path& drive, const path& out, const std::vector<std::string>& run,
+                         char current = 'C') {
   std::string config =
       "[sdl]\noutput=surface\n[dosbox]\nmemsize=16\n[cpu]\ncycles=max\n"
       "[mixer]\nnosound=true\n[speaker]\npcspeaker=false\n[autoexec]\n"
       "MOUNT C " +
-      drive.string() + "\nMOUNT D " + out.string() + "\nC:\nCD \\BBS\n";
+      drive.string() + "\nMOUNT D " + out.string() + "\n";
+  if (current != 'C') config += std::string("MOUNT ") + current + " " + drive.string() + "\n";
+  config += std::string(1, current) + ":\nCD \\BBS\n";
   for (const std::string& line : run) config += line + "\n";
   return config + "EXIT\n";
 }
@@ -132,7 +136,8 @@ TEST_F(DosboxBridge, TheBatchFileGetsTheDisplayFileAndTheExitCode) {
 }
 
 TEST_F(DosboxBridge, TwoNodesAtOnceEachGetTheirOwnAnswer) {
-  // Node 2's control file names a drop directory without VARNIK.SYS.
+  // Node 2's control file names a drop directory without VARNIK.SYS. Node 2
+  // runs on drive E: (the same directory): its spool is E:\BRIDGE.
   SampleBbs bbs;
   writeFile(bbs.bbs() / "NODE2.CTL", "C:\\BBS\\NODE2\\\r\n\r\n\r\n\r\n");
   fs::create_directories(bbs.bbs() / "NODE2");
@@ -147,11 +152,11 @@ TEST_F(DosboxBridge, TwoNodesAtOnceEachGetTheirOwnAnswer) {
     std::string n = std::to_string(i);
     node1.push_back("CALL C:\\BBS\\QUORVEL.BAT C:\\BBS\\QUORVEL.CTL 1");
     node1.push_back("CALL D:\\LEVEL.BAT LEVEL" + n + ".TXT");
-    node2.push_back("CALL C:\\BBS\\QUORVEL.BAT C:\\BBS\\NODE2.CTL 2");
+    node2.push_back("CALL E:\\BBS\\QUORVEL.BAT C:\\BBS\\NODE2.CTL 2");
     node2.push_back("CALL D:\\LEVEL.BAT LEVEL" + n + ".TXT");
   }
   Dosbox d1 = startDosbox(dosbox, out1.path, dosboxConfig(bbs.drive(), out1.path, node1));
-  Dosbox d2 = startDosbox(dosbox, out2.path, dosboxConfig(bbs.drive(), out2.path, node2));
+  Dosbox d2 = startDosbox(dosbox, out2.path, dosboxConfig(bbs.drive(), out2.path, node2, 'E'));
   int exit1 = waitFor(d1);
   int exit2 = waitFor(d2);
   kill(bridge.pid, SIGTERM);
