@@ -810,13 +810,13 @@ std::uint16_t publishExclusive(StageSlot& slot) {
     if (e != 0) return failStage(slot, e);
     break;
   }
+  // The number is taken: the next run may search (while this one flushes).
+  int unlocked = directoryLock != -1 ? hostReleaseLock(directoryLock) : 0;
   // The new name on disk: after this the message survives a power loss.
   int e = flushed != 0 ? flushed : hostFlushDirectory(slot.directory);
   int released = hostReleaseLock(slot.lock);
-  // The number is taken: the next run may search.
-  int unlocked = directoryLock != -1 ? hostReleaseLock(directoryLock) : 0;
   closeStage(slot);
-  if (e == 0) e = released != 0 ? released : unlocked;
+  if (e == 0) e = unlocked != 0 ? unlocked : released;
   return e == 0 ? 0 : dosErrorFromHost(e);
 }
 

@@ -1,5 +1,6 @@
 // Killed at every call: each program runs under strace, which kills it
-// (SIGKILL) at the Nth write, open, close, flush, rename, link or unlink,
+// (SIGKILL) at the Nth write, open, close, flush, rename, link, unlink, lock
+// or descriptor duplicate,
 // for N = 1, 2, ... until a run no longer reaches N. Afterwards the display
 // file is the old whole one or the new whole one, and the netmail directory
 // holds no new message or a whole one, beside at most one temporary file;
@@ -62,8 +63,8 @@ std::map<std::string, std::string> others(const path& root, const std::set<std::
   return files;
 }
 
-const std::vector<std::string> calls = {"write",  "openat", "close", "fsync",
-                                        "rename", "link",   "unlink"};
+const std::vector<std::string> calls = {"write", "openat", "close",  "fsync", "rename",
+                                        "link",  "linkat", "unlink", "flock", "fcntl"};
 
 TEST(KilledAtEveryCall, Quorvel) {
   std::string strace = findProgram("strace");

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <grp.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -42,6 +43,12 @@ struct Launch {
   std::vector<std::string> environment;  // "NAME=value", added to this process's
   path output = "/dev/null";             // standard output
   long long fsize = -1;                  // RLIMIT_FSIZE (SIGXFSZ ignored), -1: unchanged
+  path errors = "/dev/null";             // standard error
+  // Run as this user (-1: as the test), with this group and these
+  // supplementary groups: ids need no entry in /etc/passwd.
+  long long uid = -1;
+  gid_t gid = 0;
+  std::vector<gid_t> groups;
 };
 
 inline Started start(const std::string& program, const std::vector<std::string>& arguments,
@@ -70,7 +77,7 @@ inline Started start(const std::string& program, const std::vector<std::string>&
   if (s.pid == 0) {
     int in = open("/dev/null", O_RDONLY);
     int out = open(launch.output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    int err = open("/dev/null", O_WRONLY);
+    int err = open(launch.errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(in, 0);
     dup2(out, 1);
     dup2(err, 2);
@@ -80,6 +87,11 @@ inline Started start(const std::string& program, const std::vector<std::string>&
       signal(SIGXFSZ, SIG_IGN);
       rlimit limit{static_cast<rlim_t>(launch.fsize), static_cast<rlim_t>(launch.fsize)};
       setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    if (launch.uid >= 0) {
+      bool switched = setgroups(launch.groups.size(), launch.groups.data()) == 0 &&
+                      setgid(launch.gid) == 0 && setuid(static_cast<uid_t>(launch.uid)) == 0;
+      if (!switched) _exit(125);
     }
     alarm(60);  // a hang fails the test instead of stopping it
     execve(program.c_str(), argv.data(), envp.data());

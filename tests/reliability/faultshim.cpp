@@ -18,6 +18,18 @@
 //   FAULT_LOG    written at exit: one line per counted call, "N call path",
 //                the failed one marked with " FAILED"
 //
+// Two hooks stand for another user of the directory, at an exact step:
+//   FAULT_SWAP_AT      before the Nth call on the tree (the counted ones, and
+//                      rename, link and linkat), the file last opened whose
+//                      path matches FAULT_SWAP_NAME (a shell pattern) has its
+//                      name taken by a symbolic link to FAULT_SWAP_TARGET,
+//                      renamed over it; FAULT_SWAPPED (a path) is then made,
+//                      holding "swapped", or "reached" where no such file
+//                      was opened yet
+//   FAULT_PLANT        made (if missing, with the bytes "foreign") just before
+//                      the first link or linkat on the tree: another program's
+//                      file appearing in the moment before the link
+//
 // A failed close still releases the descriptor, as close does on Linux. A
 // descriptor duplicated from a counted one (fcntl F_DUPFD, as the programs
 // open their staged files again) counts as an open of its path.
@@ -53,6 +65,13 @@ struct State {
   int forcedErrno = 0;
   long room = -1;  // FAULT_ROOM; -1: unset
   long count = 0;
+  long swapAt = 0;  // FAULT_SWAP_AT
+  long steps = 0;   // the calls that FAULT_SWAP_AT counts
+  char swapName[pathMax];
+  char swapTarget[pathMax];
+  char swapped[pathMax];
+  char lastOpened[pathMax];
+  char plant[pathMax];
   bool tracked[maxFds];
   char fdPath[maxFds][160];
   Call calls[maxLogged];
@@ -67,6 +86,9 @@ using WriteFn = ssize_t (*)(int, const void*, size_t);
 using CloseFn = int (*)(int);
 using UnlinkFn = int (*)(const char*);
 using FcntlFn = int (*)(int, int, ...);
+using RenameFn = int (*)(const char*, const char*);
+using LinkFn = int (*)(const char*, const char*);
+using LinkatFn = int (*)(int, const char*, int, const char*, int);
 
 // Copies text into a buffer of size bytes, cut to fit, always terminated.
 void copyCut(char* to, size_t size, const char* text) {
@@ -97,6 +119,11 @@ void setUp() {
           sizeof state.failCall - 1);
   if (const char* e = getenv("FAULT_ERRNO")) state.forcedErrno = atoi(e);
   if (const char* r = getenv("FAULT_ROOM")) state.room = atol(r);
+  if (const char* at = getenv("FAULT_SWAP_AT")) state.swapAt = atol(at);
+  if (const char* n = getenv("FAULT_SWAP_NAME")) copyCut(state.swapName, pathMax, n);
+  if (const char* t = getenv("FAULT_SWAP_TARGET")) copyCut(state.swapTarget, pathMax, t);
+  if (const char* d = getenv("FAULT_SWAPPED")) copyCut(state.swapped, pathMax, d);
+  if (const char* p = getenv("FAULT_PLANT")) copyCut(state.plant, pathMax, p);
 }
 
 // path made absolute with the current directory, into `to`.
@@ -118,6 +145,36 @@ bool under(const char* path) {
   }
   return strncmp(path, state.dir, state.dirLength) == 0 &&
          (path[state.dirLength] == '/' || path[state.dirLength] == '\0');
+}
+
+// One step of the run on the tree: at FAULT_SWAP_AT, the swap.
+void step() {
+  if (state.swapAt == 0 || ++state.steps != state.swapAt) return;
+  bool swapped = false;
+  if (state.lastOpened[0] != '\0') {
+    char link[pathMax + 8];
+    snprintf(link, sizeof link, "%s.lnk", state.lastOpened);
+    swapped = symlink(state.swapTarget, link) == 0 &&
+              real<RenameFn>("rename")(link, state.lastOpened) == 0;
+  }
+  if (state.swapped[0] != '\0') {
+    int fd = real<OpenFn>("open")(state.swapped, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+      const char* text = swapped ? "swapped" : "reached";
+      real<WriteFn>("write")(fd, text, strlen(text));
+      real<CloseFn>("close")(fd);
+    }
+  }
+}
+
+void plantBeforeLink() {
+  if (state.plant[0] == '\0') return;
+  int fd = real<OpenFn>("open")(state.plant, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd >= 0) {
+    real<WriteFn>("write")(fd, "foreign", 7);
+    real<CloseFn>("close")(fd);
+  }
+  state.plant[0] = '\0';
 }
 
 // Counts a call; true when it is the one to fail.
@@ -156,6 +213,10 @@ int afterOpen(int fd, const char* name) {
     state.tracked[fd] = true;
     copyCut(state.fdPath[fd], sizeof state.fdPath[fd], path);
   }
+  if (fd >= 0 && state.swapName[0] != '\0' && path != nullptr &&
+      fnmatch(state.swapName, path, FNM_PATHNAME) == 0) {
+    copyCut(state.lastOpened, pathMax, path);
+  }
   return fd;
 }
 
@@ -164,6 +225,7 @@ int openError(const char* name) {
   setUp();
   char full[pathMax];
   const char* path = absolute(name, full);
+  if (under(path)) step();
   if (pathFault("open", path)) return EACCES;
   return under(path) && counted("open", path) ? EMFILE : 0;
 }
@@ -185,6 +247,7 @@ int fcntlWith(const char* symbol, int fd, int cmd, void* argument) {
   setUp();
   bool duplicate = cmd == F_DUPFD || cmd == F_DUPFD_CLOEXEC;
   if (duplicate && trackedFd(fd)) {
+    step();
     char path[160];
     copyCut(path, sizeof path, state.fdPath[fd]);
     if (pathFault("open", path)) return failWith(EACCES);
@@ -258,6 +321,7 @@ int fcntl64(int fd, int cmd, ...) {
 
 ssize_t read(int fd, void* data, size_t count) {
   setUp();
+  if (trackedFd(fd)) step();
   if (trackedFd(fd) && (pathFault("read", state.fdPath[fd]) || counted("read", state.fdPath[fd]))) {
     return failWith(EIO);
   }
@@ -266,6 +330,7 @@ ssize_t read(int fd, void* data, size_t count) {
 
 ssize_t write(int fd, const void* data, size_t count) {
   setUp();
+  if (trackedFd(fd)) step();
   if (state.room > 0 && trackedFd(fd) && pathFault("write", state.fdPath[fd])) {
     size_t fits = count < static_cast<size_t>(state.room) ? count : static_cast<size_t>(state.room);
     ssize_t n = real<WriteFn>("write")(fd, data, fits);
@@ -282,6 +347,7 @@ ssize_t write(int fd, const void* data, size_t count) {
 int close(int fd) {
   setUp();
   if (!trackedFd(fd)) return real<CloseFn>("close")(fd);
+  step();
   state.tracked[fd] = false;
   bool fail = pathFault("close", state.fdPath[fd]) || counted("close", state.fdPath[fd]);
   int result = real<CloseFn>("close")(fd);
@@ -292,8 +358,36 @@ int unlink(const char* name) {
   setUp();
   char full[pathMax];
   const char* path = absolute(name, full);
+  if (under(path)) step();
   if (under(path) && counted("unlink", path)) return failWith(EACCES);
   return real<UnlinkFn>("unlink")(name);
+}
+
+int rename(const char* from, const char* to) {
+  setUp();
+  char full[pathMax];
+  if (under(absolute(from, full))) step();
+  return real<RenameFn>("rename")(from, to);
+}
+
+int link(const char* from, const char* to) {
+  setUp();
+  char full[pathMax];
+  if (under(absolute(to, full))) {
+    step();
+    plantBeforeLink();
+  }
+  return real<LinkFn>("link")(from, to);
+}
+
+int linkat(int fromDir, const char* from, int toDir, const char* to, int flags) {
+  setUp();
+  char full[pathMax];
+  if (toDir == AT_FDCWD && under(absolute(to, full))) {
+    step();
+    plantBeforeLink();
+  }
+  return real<LinkatFn>("linkat")(fromDir, from, toDir, to, flags);
 }
 
 }  // extern "C"
