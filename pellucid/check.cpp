@@ -12,8 +12,11 @@
 #include "messageheader.h"
 #include "messagenumber.h"
 #include "noticeconfig.h"
+#include "ownaddress.h"
+#include "rt/dosfile.h"
 #include "rt/dryrun.h"
 #include "rt/failure.h"
+#include "rt/settings.h"
 #include "rt/shortstring.h"
 #include "rt/textfile.h"
 
@@ -45,7 +48,35 @@ constexpr std::string_view attributeNames[16] = {
 };
 constexpr std::uint16_t localBit = 256;
 
-void configLines(Check& c, const NoticeConfig& config) {
+// The address the notice is sent from, and where it comes from.
+void ownAddressLine(Check& c, const OwnAddressFound& found) {
+  char text[24];
+  formatAddress(found.address, text);
+  rt::put(c.line, "sending address: ");
+  rt::put(c.line, text);
+  switch (found.source) {
+    case AddressSource::setting:
+      rt::put(c.line, " (");
+      rt::put(c.line, ownAddressSetting);
+      rt::put(c.line, ")");
+      break;
+    case AddressSource::build:
+      rt::put(c.line, " (the build default; set ");
+      rt::put(c.line, ownAddressSetting);
+      rt::put(c.line, "=zone:net/node)");
+      break;
+    case AddressSource::invalid:
+      rt::put(c.line, " (the build default: ");
+      rt::put(c.line, ownAddressSetting);
+      rt::put(c.line, "=");
+      rt::putQuoted(c.line, found.settingText);
+      rt::put(c.line, " is not zone:net/node)");
+      break;
+  }
+  emit(c, found.source == AddressSource::invalid);
+}
+
+void configLines(Check& c, const NoticeConfig& config, const OwnAddress& own) {
   rt::put(c.line, "fax log (line 1): ");
   rt::putQuoted(c.line, config.logPath.view());
   if (config.logPath.length == 0) rt::put(c.line, " (standard input)");
@@ -70,8 +101,23 @@ void configLines(Check& c, const NoticeConfig& config) {
   rt::putNumber(c.line, config.destNet);
   rt::put(c.line, ", node ");
   rt::putNumber(c.line, config.destNode);
-  rt::put(c.line, " (the message stores net and node; it has no field for the zone)");
-  emit(c);
+  // The header has no zone field: only an INTL line can carry the zone.
+  bool zoneLost = false;
+  if (config.zone == 0) {
+    rt::put(c.line, " (no zone given: the mail processor takes its own)");
+  } else if (needsIntlLine(config, own)) {
+    rt::put(c.line, " (the header stores net and node; an INTL line names the zone)");
+  } else if (own.zone == config.zone) {
+    rt::put(c.line, " (the header stores net and node; the zone is the sending system's)");
+  } else {
+    zoneLost = true;
+    rt::put(c.line,
+            " (the header stores net and node only, and without a sending zone no INTL "
+            "line names the zone: mail processors send to their own zone; set ");
+    rt::put(c.line, ownAddressSetting);
+    rt::put(c.line, "=zone:net/node)");
+  }
+  emit(c, zoneLost);
 
   rt::put(c.line, "attribute: ");
   rt::putNumber(c.line, config.attribute);
@@ -87,6 +133,101 @@ void configLines(Check& c, const NoticeConfig& config) {
     rt::put(c.line, "; no local (256) bit: mail processors will not send the notice");
   }
   emit(c, !local);
+}
+
+// The message names in a directory, by the case of their ".MSG".
+struct NameCases {
+  int lower = 0;
+  int upper = 0;
+};
+
+bool countNameCase(void* context, const char* name) {
+  auto& cases = *static_cast<NameCases*>(context);
+  std::size_t digits = 0;
+  while (name[digits] >= '0' && name[digits] <= '9') ++digits;
+  if (digits == 0 || digits > 5 || name[0] == '0') return true;
+  std::string_view rest(name + digits);
+  if (rest == ".msg") ++cases.lower;
+  if (rest == ".MSG") ++cases.upper;
+  return true;
+}
+
+// The case of the new name against that of the messages already there: a
+// mail processor that reads only one case (CrashMail on Linux reads
+// lower-case names only) skips the other.
+void nameCaseLine(Check& c, const rt::ShortString& netmailDir) {
+  constexpr const char* caseWords[] = {"asis", "lower", "upper"};
+  bool newLower = rt::choiceSetting("DOS_NAME_CASE", caseWords, 0, false) == 1;
+  rt::ShortString prefix = rt::concat(netmailDir.view(), "\\");
+  char directory[256 + 1];
+  for (std::size_t i = 0; i < prefix.length; ++i) directory[i] = prefix.chars[i];
+  directory[prefix.length] = '\0';
+  NameCases cases;
+  if (rt::dosListDirectory(directory, countNameCase, &cases) != 0) return;
+  int same = newLower ? cases.lower : cases.upper;
+  int other = newLower ? cases.upper : cases.lower;
+  rt::put(c.line, "name case: the new name is in ");
+  rt::put(c.line, newLower ? "lower case (n.msg, DOS_NAME_CASE=lower)"
+                           : "upper case (N.MSG; DOS_NAME_CASE=lower makes n.msg)");
+  if (other > 0 && same == 0) {
+    rt::put(c.line, ", the messages there are all in ");
+    rt::put(c.line, newLower ? "upper" : "lower");
+    rt::put(c.line, " case: a mail processor that reads only those names skips the notice; set ");
+    rt::put(c.line, newLower ? "DOS_NAME_CASE=asis" : "DOS_NAME_CASE=lower");
+    emit(c, true);
+    return;
+  }
+  if (same > 0) {
+    rt::put(c.line, ", as the messages there");
+  } else if (!newLower) {
+    rt::put(c.line,
+            "; mail processors that read only lower-case names (CrashMail on Linux) "
+            "need DOS_NAME_CASE=lower");
+  }
+  emit(c);
+}
+
+// The reply-to field of 1.MSG, where mail processors (CrashMail, with
+// MSG_HIGHWATER) keep their high-water mark: the highest number they sent.
+// 0 when the file is missing, shorter than a header or unreadable.
+std::uint16_t highWaterMark(const rt::ShortString& netmailDir) {
+  rt::ShortString name = messageFileName(netmailDir, 1);
+  if (name.length > 79) return 0;
+  char dosName[80];
+  for (std::size_t i = 0; i < name.length; ++i) dosName[i] = name.chars[i];
+  dosName[name.length] = '\0';
+  rt::HostFile file;
+  if (rt::dosOpen(dosName, rt::OpenMode::readOnly, file) != 0) return 0;
+  StoredMessageHeader header{};
+  std::uint32_t got = 0;
+  bool read = rt::dosRead(file, &header, sizeof header, got) == 0 && got == sizeof header;
+  (void)rt::dosClose(file);
+  if (!read) return 0;
+  return static_cast<std::uint16_t>(header.replyTo.low | header.replyTo.high << 8);
+}
+
+// A mark at or above the new number: the notice is never sent.
+void highWaterLine(Check& c, const NoticeConfig& config, std::int16_t number) {
+  std::uint16_t mark = highWaterMark(config.netmailDir);
+  if (mark == 0) return;
+  rt::put(c.line, "high-water mark: 1.MSG's reply-to field holds ");
+  rt::putNumber(c.line, mark);
+  bool lost = mark >= static_cast<std::uint16_t>(number);
+  if (!lost) {
+    rt::put(c.line, ", below ");
+    rt::putNumber(c.line, number);
+    rt::put(c.line, ": a mail processor that keeps its mark there sends the notice");
+    emit(c);
+    return;
+  }
+  rt::put(c.line,
+          ": a mail processor that keeps its mark there (CrashMail with MSG_HIGHWATER) "
+          "sends only messages above it, and the notice would be ");
+  rt::putNumber(c.line, number);
+  rt::put(c.line,
+          "; numbers below the mark are free again after kill when sent (128): leave "
+          "that bit out of the attribute, or turn the mark off");
+  emit(c, true);
 }
 
 // The netmail directory as the search reads it, the number and name the
@@ -141,6 +282,16 @@ bool checkMessage(Check& c, const NoticeConfig& config) {
   }
   rt::put(c.line, ": would be created");
   emit(c);
+  nameCaseLine(c, config.netmailDir);
+  if (number == 1) {
+    rt::put(c.line,
+            "number 1: mail processors that keep a high-water mark in 1.MSG (CrashMail) "
+            "never send message 1 and may write their mark over it; put an empty 1.MSG "
+            "(1.msg) in the netmail directory before the first notice");
+    emit(c, true);
+  } else {
+    highWaterLine(c, config, number);
+  }
   return true;
 }
 
@@ -164,7 +315,9 @@ void runCheck(std::string_view configFileName) {
     rt::notRead(c, "everything else", "the configuration names the log and the netmail directory");
     rt::finishCheck(c);
   }
-  configLines(c, config);
+  OwnAddressFound found = findOwnAddress();
+  ownAddressLine(c, found);
+  configLines(c, config, found.address);
 
   // The log is opened before the netmail directory is looked at, as in the
   // run. Standard input is left alone: a check does not wait for a log.
@@ -181,6 +334,11 @@ void runCheck(std::string_view configFileName) {
   }
 
   bool created = checkMessage(c, config);
+  rt::ShortString intl;
+  if (needsIntlLine(config, found.address)) {
+    intl = intlLine(config, found.address);
+    textLine(c, "INTL line (before the text): ", intl);
+  }
 
   if (logOpen && logIsStream) {
     rt::notRead(c, "the text lines", "the log is a device or a pipe, whose lines are the run's");
@@ -188,9 +346,9 @@ void runCheck(std::string_view configFileName) {
     rt::ShortString lines[3];
     bool read = rt::runStep(
         [&] {
-          lines[0] = readLogLine(log);
-          lines[1] = readLogLine(log);
-          lines[2] = readLastLogLine(log);
+          lines[0] = plainText(readLogLine(log));
+          lines[1] = plainText(readLogLine(log));
+          lines[2] = plainText(readLastLogLine(log));
         },
         stop);
     if (read) {
@@ -199,7 +357,8 @@ void runCheck(std::string_view configFileName) {
       textLine(c, "text line 3 (the log's last line): ", lines[2]);
       if (created) {
         rt::put(c.line, "message size: ");
-        rt::putSize(c, messageHeaderSize + 6 + lines[0].length + lines[1].length + lines[2].length);
+        rt::putSize(c, messageHeaderSize + 6 + lines[0].length + lines[1].length + lines[2].length +
+                           (intl.length == 0 ? 0 : intl.length + 2));
         emit(c);
       }
     } else {

@@ -1,8 +1,10 @@
 #include "faxnotice.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string_view>
 
+#include "messagedate.h"
 #include "messageheader.h"
 #include "rt/dosfile.h"
 
@@ -10,12 +12,11 @@ namespace pellucid {
 
 namespace {
 
-// The sending system's FidoNet net and node, fixed when the program is built.
-constexpr std::uint16_t ownNet = PELLUCID_OWN_NET;
-constexpr std::uint16_t ownNode = PELLUCID_OWN_NODE;
-
 constexpr std::string_view senderName = "Pellucidator v1.0";
 constexpr std::string_view subjectText = "FAX RECEIVED";
+
+// A line that starts with it is a kludge: an order to the mail processor.
+constexpr char kludgeMark = '\x01';
 
 // The text, one zero byte, then blanks up to the end of the field.
 template <std::size_t size>
@@ -26,31 +27,62 @@ void putText(char (&field)[size], std::string_view text) {
   field[text.size()] = '\0';
 }
 
-StoredMessageHeader buildHeader(const NoticeConfig& config) {
-  StoredMessageHeader header{};
-  putText(header.fromUserName, senderName);
-  std::memcpy(header.toUserName, config.recipient, sizeof header.toUserName);
-  putText(header.subject, subjectText);
-  // Not a date: the letter "a" and zero bytes, whatever the time.
-  header.dateTime[0] = 'a';
-  header.destNode = word(config.destNode);
-  header.origNode = word(ownNode);
-  header.origNet = word(ownNet);
-  header.destNet = word(config.destNet);
-  header.attribute = word(config.attribute);
-  return header;
-}
-
 void copyLine(rt::TextFile& message, const rt::ShortString& line) {
   rt::writeString(message, line.view(), 0);
   rt::writeLineEnd(message);
 }
 
+void putAddress(rt::ShortString& text, std::uint16_t zone, std::uint16_t net, std::uint16_t node) {
+  char number[24];
+  int length = std::snprintf(number, sizeof number, "%u:%u/%u", unsigned{zone}, unsigned{net},
+                             unsigned{node});
+  text = rt::concat(text.view(), {number, static_cast<std::size_t>(length)});
+}
+
 }  // namespace
 
-void writeFaxNotice(const NoticeConfig& config, rt::TextFile& log, rt::RecordFile& message,
-                    int stage) {
-  StoredMessageHeader header = buildHeader(config);
+StoredMessageHeader buildHeader(const NoticeConfig& config, const OwnAddress& own) {
+  StoredMessageHeader header{};
+  putText(header.fromUserName, senderName);
+  std::memcpy(header.toUserName, config.recipient, sizeof header.toUserName);
+  putText(header.subject, subjectText);
+  formatMessageDate(localClock(), header.dateTime);
+  header.destNode = word(config.destNode);
+  header.origNode = word(own.node);
+  header.origNet = word(own.net);
+  header.destNet = word(config.destNet);
+  // The 8 bytes after destNet stay zero: some programs keep zones and
+  // points there, others dates; mail processors read the zone from an INTL
+  // line instead.
+  header.attribute = word(config.attribute);
+  return header;
+}
+
+bool needsIntlLine(const NoticeConfig& config, const OwnAddress& own) {
+  return config.zone != 0 && own.zone != 0 && config.zone != own.zone;
+}
+
+rt::ShortString intlLine(const NoticeConfig& config, const OwnAddress& own) {
+  rt::ShortString line = rt::shortString(
+      "\x01"
+      "INTL ");
+  putAddress(line, config.zone, config.destNet, config.destNode);
+  line = rt::concat(line.view(), " ");
+  putAddress(line, own.zone, own.net, own.node);
+  return line;
+}
+
+rt::ShortString plainText(rt::ShortString line) {
+  for (std::size_t i = 0; i < line.length; ++i) {
+    if (line.chars[i] == kludgeMark) line.chars[i] = '@';
+    if (line.chars[i] == '\0') line.chars[i] = ' ';
+  }
+  return line;
+}
+
+void writeFaxNotice(const NoticeConfig& config, const OwnAddress& own, rt::TextFile& log,
+                    rt::RecordFile& message, int stage) {
+  StoredMessageHeader header = buildHeader(config, own);
   rt::writeRecord(message, &header);
   rt::dosKeepStage(stage);
   rt::close(message);
@@ -58,9 +90,10 @@ void writeFaxNotice(const NoticeConfig& config, rt::TextFile& log, rt::RecordFil
   rt::TextFile text;
   rt::assign(text, message.name);
   rt::openAppend(text);
-  copyLine(text, readLogLine(log));
-  copyLine(text, readLogLine(log));
-  copyLine(text, readLastLogLine(log));
+  if (needsIntlLine(config, own)) copyLine(text, intlLine(config, own));
+  copyLine(text, plainText(readLogLine(log)));
+  copyLine(text, plainText(readLogLine(log)));
+  copyLine(text, plainText(readLastLogLine(log)));
   rt::close(text);
 }
 

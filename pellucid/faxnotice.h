@@ -2,11 +2,29 @@
 // taken from the fax log.
 #pragma once
 
+#include "messageheader.h"
 #include "noticeconfig.h"
+#include "ownaddress.h"
 #include "rt/recordfile.h"
 #include "rt/textfile.h"
 
 namespace pellucid {
+
+// The header of the notice from own, dated now (localClock).
+StoredMessageHeader buildHeader(const NoticeConfig& config, const OwnAddress& own);
+
+// The stored message has no field for a zone: a destination in another
+// zone than own's is named in an INTL kludge line before the text, as
+// mail processors read it ("\x01INTL 1:250/10 2:1/2"). A zone of 0 is none
+// known: then no line is written, and the mail processor takes its own.
+bool needsIntlLine(const NoticeConfig& config, const OwnAddress& own);
+rt::ShortString intlLine(const NoticeConfig& config, const OwnAddress& own);
+
+// A log line as text: the remote fax machine's station id is in the log,
+// and a byte 1 would make a kludge line of it (a routing order), a byte 0
+// ends the text for some mail processors. Each byte 1 becomes "@", each
+// byte 0 a blank; every other byte stays.
+rt::ShortString plainText(rt::ShortString line);
 
 // The log's next line, its first 255 characters.
 rt::ShortString readLogLine(rt::TextFile& log);
@@ -15,11 +33,12 @@ rt::ShortString readLogLine(rt::TextFile& log);
 rt::ShortString readLastLogLine(rt::TextFile& log);
 
 // Writes the header as one record into the new message file (open in
-// message, staged as stage), closes it, then appends log line 1, log line 2
-// and the last log line read, each with CR LF, and closes the message. Once
+// message, staged as stage), closes it, then appends the INTL line when one
+// is needed, log line 1, log line 2 and the last log line read, as plain
+// text, each with CR LF, and closes the message. Once
 // the header is whole, a failure still publishes what was written; before,
 // it publishes nothing (a file shorter than its header is no message).
-void writeFaxNotice(const NoticeConfig& config, rt::TextFile& log, rt::RecordFile& message,
-                    int stage);
+void writeFaxNotice(const NoticeConfig& config, const OwnAddress& own, rt::TextFile& log,
+                    rt::RecordFile& message, int stage);
 
 }  // namespace pellucid

@@ -7,6 +7,7 @@
 #include "faxnotice.h"
 #include "messagenumber.h"
 #include "noticeconfig.h"
+#include "ownaddress.h"
 #include "pellucid_modules.h"
 #include "rt/failure.h"
 #include "rt/inforequest.h"
@@ -34,6 +35,7 @@ int main(int argc, char** argv) {
 
   NoticeConfig config = readNoticeConfig(rt::programArgument(1).view());
   warnIfNotLocal(config);
+  OwnAddress own = ownAddress();
   // The log is opened before any message file is touched: a missing log
   // leaves the netmail directory as it was.
   rt::TextFile log;
@@ -46,7 +48,7 @@ int main(int argc, char** argv) {
   rt::RecordFile message;
   MessageStage staged;
   createMessageFile(config.netmailDir, messageNumber, numbers, staged, message);
-  writeFaxNotice(config, log, message, staged.stage);
+  writeFaxNotice(config, own, log, message, staged.stage);
   publishMessageFile(staged);
 
   rt::close(log);

@@ -16,7 +16,7 @@ struct NoticeConfig {
   rt::ShortString netmailDir;  // line 2, without a trailing backslash
   // Line 3: the name (at most 35 characters), one zero byte, then blanks.
   char recipient[recipientSize];
-  std::uint16_t zone;     // read and never written: the message has no zone field
+  std::uint16_t zone;     // 0 when none is given; stored in an INTL line (faxnotice.h)
   std::uint16_t destNet;  // zone:net/node, each accumulated modulo 65536
   std::uint16_t destNode;
   std::uint16_t attribute;  // low 16 bits of the number after the node

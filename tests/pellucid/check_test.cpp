@@ -20,13 +20,27 @@ std::string shown(const NoticeTree& tree, const RunResult& result) {
 
 const auto lines = crLfLines;
 
+// The sending address of a build without a zone, as the check shows it.
+const std::string buildAddressLine = "  sending address: " + std::to_string(ownNet) + "/" +
+                                     std::to_string(ownNode) +
+                                     " (the build default; set PELLUCID_OWN_ADDRESS=zone:net/node)";
+
+// The address line of a zone that no INTL line can carry: no sending zone.
+std::string zoneLostLine(const std::string& address) {
+  return "! address: " + address +
+         " (the header stores net and node only, and without a sending zone no INTL line names "
+         "the zone: mail processors send to their own zone; set "
+         "PELLUCID_OWN_ADDRESS=zone:net/node)";
+}
+
 TEST(Check, StandardSetUp) {
 #ifdef _WIN32
   GTEST_SKIP() << "the host paths are compared in their POSIX form";
 #endif
+  if (ownZone != 0) GTEST_SKIP() << "built with a zone of its own";
   NoticeTree tree;
   writeFile(tree.net / "1.MSG", "taken");
-  auto before = snapshot(tree.dir.path);
+  auto before = messages(tree.dir.path);
   RunResult result = tree.run({}, {"--check", "NOTICE.CFG"});
   EXPECT_EQ(result.exitCode, 0) << result.output;
   EXPECT_EQ(result.errors, "");
@@ -36,26 +50,28 @@ TEST(Check, StandardSetUp) {
           "  pellucid --check: what a run would read, in its order; nothing is written",
           "  settings file: none (BBS_DOS_TOOLS_CONF is empty)",
           "  configuration file: NOTICE.CFG (ROOT/NOTICE.CFG): 35 bytes, 4 lines, CR LF",
+          buildAddressLine,
           "  fax log (line 1): \"FAX.LOG\"",
           "  netmail directory (line 2): \"NET\"",
           "  recipient (line 3), as stored: \"Sysop\", a zero byte and 30 blanks",
-          "  address: zone 2, net 250, node 10 (the message stores net and node; it has no field "
-          "for the zone)",
+          zoneLostLine("zone 2, net 250, node 10"),
           "  attribute: 256 = local",
           "  fax log: FAX.LOG (ROOT/FAX.LOG): 47 bytes, 3 lines, CR LF",
           "  netmail directory: NET\\ (ROOT/NET): 1 message (N.MSG)",
           "  message 2: NET\\2.MSG (ROOT/NET/2.MSG): would be created",
+          "  name case: the new name is in upper case (N.MSG; DOS_NAME_CASE=lower makes n.msg), "
+          "as the messages there",
           "  text line 1 (log line 1): \"Fax from 555 0100\"",
           "  text line 2 (log line 2): \"2 pages\"",
           "  text line 3 (the log's last line): \"14:02 Received OK\"",
           "  message size: 237 bytes",
-          "  result: a real run would succeed (exit code 0)",
+          "! result: a real run would succeed (exit code 0); 1 line above marked \"!\"",
       }));
-  EXPECT_EQ(snapshot(tree.dir.path), before);
+  EXPECT_EQ(messages(tree.dir.path), before);
 
   // The real run writes what the check announced.
   ASSERT_EQ(tree.run().exitCode, 0);
-  std::string message = readFile(tree.net / "2.MSG");
+  std::string message = readMessage(tree.net / "2.MSG");
   EXPECT_EQ(message.size(), 237u);
   EXPECT_EQ(message, standardMessage("Fax from 555 0100", "2 pages", "14:02 Received OK"));
 }
@@ -134,8 +150,9 @@ const std::vector<Broken>& brokenCases() {
        standardLog,
        true,
        0,
-       {"  address: zone 21, net 2400, node 10 (the message stores net and node; it has no field "
-        "for the zone)"}},
+       {"  address: zone 21, net 2400, node 10 (the header stores net and node; an INTL line names "
+        "the zone)",
+        "  INTL line (before the text): \"^AINTL 21:2400/10 2:1/2\""}},
       {"LogIsADevice",
        config("2:250/10 256\r\n", "Sysop", "NET", "/dev/null"),
        standardLog,
@@ -163,8 +180,10 @@ TEST_P(BrokenSetUp, ProblemNamedNothingWritten) {
   const Broken& broken = GetParam();
   NoticeTree tree(broken.config, broken.log);
   if (!broken.netmailDirectory) fs::remove(tree.net);
-  auto before = snapshot(tree.dir.path);
-  RunResult result = tree.run({}, {"--check", "NOTICE.CFG"});
+  auto before = messages(tree.dir.path);
+  // Sent from 2:1/2, so that zone 2 is no problem.
+  RunOptions from{.extraEnvironment = {"PELLUCID_OWN_ADDRESS=2:1/2"}};
+  RunResult result = tree.run(from, {"--check", "NOTICE.CFG"});
   std::string output = shown(tree, result);
   EXPECT_EQ(result.exitCode, broken.exitCode) << output;
   for (const std::string& problem : broken.problems) {
@@ -172,14 +191,14 @@ TEST_P(BrokenSetUp, ProblemNamedNothingWritten) {
                                                                 << problem << "\nin\n"
                                                                 << output;
   }
-  EXPECT_EQ(snapshot(tree.dir.path), before);
+  EXPECT_EQ(messages(tree.dir.path), before);
   EXPECT_EQ(fs::exists(tree.net), broken.netmailDirectory);
   if (broken.netmailDirectory) {
     EXPECT_TRUE(fs::is_empty(tree.net));
   }
 
   // A real run on the same tree ends the same way.
-  EXPECT_EQ(tree.run().exitCode, broken.exitCode);
+  EXPECT_EQ(tree.run(from).exitCode, broken.exitCode);
 }
 
 INSTANTIATE_TEST_SUITE_P(Notice, BrokenSetUp, testing::ValuesIn(brokenCases()),
@@ -240,7 +259,7 @@ TEST(Check, SampleConfiguration) {
   for (const char* name : {"PELLUCID.CFG", "FAX.LOG"}) {
     writeFile(root / "FAX" / name, readFile(examples / name));
   }
-  auto before = snapshot(root.path);
+  auto before = messages(root.path);
   RunResult result = runProgram(PELLUCID_EXE, {"--check", "C:\\FAX\\PELLUCID.CFG"},
                                 {.workingDirectory = root / "FAX",
                                  .extraEnvironment = {"DOS_DRIVE_C=" + root.path.string()}});
@@ -249,8 +268,124 @@ TEST(Check, SampleConfiguration) {
       << result.output;
   EXPECT_NE(result.output.find("\r\n  message 1: C:\\BBS\\NETMAIL\\1.MSG ("), std::string::npos)
       << result.output;
-  EXPECT_EQ(snapshot(root.path), before);
+  EXPECT_EQ(messages(root.path), before);
 }
+
+}  // namespace
+}  // namespace pellucidtest
+
+namespace pellucidtest {
+namespace {
+
+// What a mail processor will make of the notice, seen in advance: the case
+// of the new name against the messages there, number 1, a high-water mark
+// in 1.MSG, and the sending address.
+struct MailSetUp {
+  const char* name;
+  std::vector<std::pair<std::string, std::string>> files;  // in NET
+  std::vector<std::string> environment;
+  std::vector<std::string> lines;  // whole lines of the output
+};
+
+void PrintTo(const MailSetUp& s, std::ostream* os) {
+  *os << s.name;
+}
+
+// A stored message whose reply-to field holds mark, as a mail processor
+// writes its high-water mark into 1.MSG.
+std::string markMessage(std::uint16_t mark) {
+  std::string m = expectedHeader(field("All", 36), {0, 0, 0});
+  putWord(m, 184, mark);
+  return m + '\0';
+}
+
+const std::string noticeText = standardMessage("a", "b", "c");
+
+const MailSetUp mailSetUps[] = {
+    {"lowerCaseMessagesThere",
+     {{"1.msg", ""}, {"2.msg", noticeText}},
+     {},
+     {"! name case: the new name is in upper case (N.MSG; DOS_NAME_CASE=lower makes n.msg), the "
+      "messages there are all in lower case: a mail processor that reads only those names skips "
+      "the notice; set DOS_NAME_CASE=lower"}},
+    {"lowerCaseAsSet",
+     {{"1.msg", ""}},
+     {"DOS_NAME_CASE=lower"},
+     {"  name case: the new name is in lower case (n.msg, DOS_NAME_CASE=lower), as the messages "
+      "there"}},
+    {"upperCaseMessagesThere",
+     {{"1.MSG", ""}},
+     {"DOS_NAME_CASE=lower"},
+     {"! name case: the new name is in lower case (n.msg, DOS_NAME_CASE=lower), the messages "
+      "there are all in upper case: a mail processor that reads only those names skips the "
+      "notice; set DOS_NAME_CASE=asis"}},
+    {"noMessagesYet",
+     {},
+     {},
+     {"  name case: the new name is in upper case (N.MSG; DOS_NAME_CASE=lower makes n.msg); mail "
+      "processors that read only lower-case names (CrashMail on Linux) need DOS_NAME_CASE=lower",
+      "! number 1: mail processors that keep a high-water mark in 1.MSG (CrashMail) never send "
+      "message 1 and may write their mark over it; put an empty 1.MSG (1.msg) in the netmail "
+      "directory before the first notice"}},
+    {"highWaterMarkAboveTheNumber",
+     {{"1.MSG", markMessage(5)}, {"3.MSG", noticeText}},
+     {},
+     {"! high-water mark: 1.MSG's reply-to field holds 5: a mail processor that keeps its mark "
+      "there (CrashMail with MSG_HIGHWATER) sends only messages above it, and the notice would be "
+      "2; numbers below the mark are free again after kill when sent (128): leave that bit out "
+      "of the attribute, or turn the mark off"}},
+    {"highWaterMarkAtTheNumber",
+     {{"1.MSG", markMessage(2)}},
+     {},
+     {"! high-water mark: 1.MSG's reply-to field holds 2: a mail processor that keeps its mark "
+      "there (CrashMail with MSG_HIGHWATER) sends only messages above it, and the notice would be "
+      "2; numbers below the mark are free again after kill when sent (128): leave that bit out "
+      "of the attribute, or turn the mark off"}},
+    {"highWaterMarkBelowTheNumber",
+     {{"1.MSG", markMessage(2)}, {"2.MSG", noticeText}},
+     {},
+     {"  high-water mark: 1.MSG's reply-to field holds 2, below 3: a mail processor that keeps "
+      "its mark there sends the notice"}},
+    {"sendingAddressSet",
+     {{"1.MSG", ""}},
+     {"PELLUCID_OWN_ADDRESS=2:2400/10"},
+     {"  sending address: 2:2400/10 (PELLUCID_OWN_ADDRESS)",
+      "  address: zone 2, net 250, node 10 (the header stores net and node; the zone is the "
+      "sending system's)"}},
+    {"sendingAddressNoAddress",
+     {{"1.MSG", ""}},
+     {"PELLUCID_OWN_ADDRESS=2:2400/10.5"},
+     {"! sending address: " + std::to_string(ownNet) + "/" + std::to_string(ownNode) +
+      " (the build default: PELLUCID_OWN_ADDRESS=\"2:2400/10.5\" is not zone:net/node)"}},
+    {"otherZoneInAnIntlLine",
+     {{"1.MSG", ""}},
+     {"PELLUCID_OWN_ADDRESS=1:2400/10"},
+     {"  address: zone 2, net 250, node 10 (the header stores net and node; an INTL line names the "
+      "zone)",
+      "  INTL line (before the text): \"^AINTL 2:250/10 1:2400/10\"", "  message size: 263 bytes"}},
+};
+
+class MailProcessorSetUp : public testing::TestWithParam<MailSetUp> {};
+
+TEST_P(MailProcessorSetUp, SeenByTheCheck) {
+  const MailSetUp& s = GetParam();
+  NoticeTree tree;
+  for (const auto& [name, bytes] : s.files) writeFile(tree.net / name, bytes);
+  auto before = messages(tree.dir.path);
+  RunResult result = tree.run({.extraEnvironment = s.environment}, {"--check", "NOTICE.CFG"});
+  EXPECT_EQ(result.exitCode, 0) << result.output;
+  for (const std::string& line : s.lines) {
+    EXPECT_NE(result.output.find("\r\n" + line + "\r\n"), std::string::npos) << "no line\n"
+                                                                             << line << "\nin\n"
+                                                                             << result.output;
+  }
+  EXPECT_EQ(messages(tree.dir.path), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Notice, MailProcessorSetUp, testing::ValuesIn(mailSetUps),
+                         [](const testing::TestParamInfo<MailSetUp>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace pellucidtest

@@ -90,7 +90,7 @@ TEST(Concurrency, TwentyRunsAtOnceGiveTwentyDistinctCompleteMessages) {
   for (int n = 1; n <= runs; ++n) {
     std::string name = std::to_string(n) + ".MSG";
     ASSERT_EQ(files.count(name), 1u) << name;
-    const std::string& bytes = files[name];
+    std::string bytes = withAnyDate(files[name]);
     ASSERT_EQ(bytes.size(), 196u) << name;
     std::string recipient = bytes.substr(36, bytes.find('\0', 36) - 36);
     recipients.insert(recipient);

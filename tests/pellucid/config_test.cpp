@@ -64,7 +64,7 @@ TEST_P(AddressForms, GoIntoHeader) {
   EXPECT_EQ(r.output, "");
   EXPECT_BYTES(expectedMessage(field("Sysop", 36), c.expected, "Fax from 555 0100", "2 pages",
                                "14:02 Received OK"),
-               readFile(tree.net / "1.MSG"));
+               readMessage(tree.net / "1.MSG"));
 }
 
 INSTANTIATE_TEST_SUITE_P(NoticeConfig, AddressForms, ::testing::ValuesIn(addressCases),
@@ -103,7 +103,7 @@ TEST_P(Recipients, FillTheToField) {
   EXPECT_EQ(r.exitCode, 0) << r.output;
   EXPECT_BYTES(expectedMessage(c.field, standardAddress, "Fax from 555 0100", "2 pages",
                                "14:02 Received OK"),
-               readFile(tree.net / "1.MSG"));
+               readMessage(tree.net / "1.MSG"));
 }
 
 INSTANTIATE_TEST_SUITE_P(NoticeConfig, Recipients, ::testing::ValuesIn(recipientCases),
@@ -167,7 +167,7 @@ TEST(NoticeConfig, ReadFromStandardInputWithoutArgument) {
   EXPECT_EQ(r.exitCode, 0) << r.output;
   EXPECT_BYTES(expectedMessage(field("From Stdin", 36), {26, 7, 1}, "Fax from 555 0100", "2 pages",
                                "14:02 Received OK"),
-               readFile(tree.net / "1.MSG"));
+               readMessage(tree.net / "1.MSG"));
 }
 
 TEST(NoticeConfig, ConfigurationAndThenLogFromStandardInput) {
@@ -180,7 +180,7 @@ TEST(NoticeConfig, ConfigurationAndThenLogFromStandardInput) {
   RunResult r = tree.run(options, {});
   EXPECT_EQ(r.exitCode, 0) << r.output;
   EXPECT_BYTES(expectedMessage(field("Both", 36), {26, 7, 1}, "log one", "log two", "last"),
-               readFile(tree.net / "1.MSG"));
+               readMessage(tree.net / "1.MSG"));
 }
 
 TEST(NoticeConfig, LinesAreTakenAsTheyStand) {
@@ -189,7 +189,7 @@ TEST(NoticeConfig, LinesAreTakenAsTheyStand) {
   RunResult r = tree.run();
   EXPECT_EQ(r.exitCode, 0) << r.output;
   EXPECT_BYTES(standardMessage("Fax from 555 0100", "2 pages", "14:02 Received OK"),
-               readFile(tree.net / "1.MSG"));
+               readMessage(tree.net / "1.MSG"));
 }
 
 }  // namespace

@@ -69,7 +69,7 @@ TEST(PellucidDiagnostics, NotSentWithoutTheLocalBit) {
     // Written as configured all the same.
     EXPECT_BYTES(expectedMessage(field("Sysop", 36), {250, 10, c.attribute}, "Fax from 555 0100",
                                  "2 pages", "14:02 Received OK"),
-                 readFile(tree.net / "1.MSG"));
+                 readMessage(tree.net / "1.MSG"));
   }
 }
 
@@ -94,7 +94,7 @@ TEST(PellucidDiagnostics, ExtraArgumentsAreNamedAndIgnored) {
   EXPECT_EQ(r.exitCode, 0) << r.output;
   EXPECT_EQ(r.errors, "pellucid: warning: only the first argument is used; ignored: extra\n");
   EXPECT_BYTES(standardMessage("Fax from 555 0100", "2 pages", "14:02 Received OK"),
-               readFile(tree.net / "1.MSG"));
+               readMessage(tree.net / "1.MSG"));
 }
 
 }  // namespace

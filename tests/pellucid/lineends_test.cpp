@@ -58,7 +58,7 @@ TEST_P(LfTwin, WarnsByTheDosRuleAndMatchesItsCrLfTwinUnderAny) {
     RunResult r = runWith(tree, "");
     ASSERT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.errors, "");
-    EXPECT_BYTES(expected, readFile(tree.net / "1.MSG"));
+    EXPECT_BYTES(expected, readMessage(tree.net / "1.MSG"));
   }
   std::string configText = c.config ? lfOnly(config()) : config();
   std::string log = c.config ? standardLog : lfOnly(standardLog);
@@ -69,7 +69,7 @@ TEST_P(LfTwin, WarnsByTheDosRuleAndMatchesItsCrLfTwinUnderAny) {
     std::size_t at = r.errors.find(warning);
     EXPECT_NE(at, std::string::npos) << r.errors;
     EXPECT_EQ(r.errors.find(warning, at + 1), std::string::npos) << "twice: " << r.errors;
-    auto files = snapshot(tree.net);
+    auto files = messages(tree.net);
     EXPECT_FALSE(r.exitCode == 0 && files.size() == 1 && files.begin()->second == expected);
   }
   {
@@ -78,7 +78,7 @@ TEST_P(LfTwin, WarnsByTheDosRuleAndMatchesItsCrLfTwinUnderAny) {
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_EQ(r.output, "");
     EXPECT_EQ(r.errors, "");
-    auto files = snapshot(tree.net);
+    auto files = messages(tree.net);
     ASSERT_EQ(files.size(), 1u);
     EXPECT_BYTES(expected, files["1.MSG"]);
   }
@@ -94,7 +94,7 @@ TEST(LineEnds, LfFaxLogByTheDosRuleIsOneLine) {
   NoticeTree tree(config(), log);
   RunResult r = runWith(tree, "");
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_BYTES(standardMessage(log, "", ""), readFile(tree.net / "1.MSG"));
+  EXPECT_BYTES(standardMessage(log, "", ""), readMessage(tree.net / "1.MSG"));
   EXPECT_EQ(r.errors, warningFor("FAX.LOG"));
 }
 
@@ -115,7 +115,7 @@ TEST(LineEnds, LogOnStandardInput) {
   r = again.run(options);
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.errors, "");
-  EXPECT_BYTES(standardMessage("in one", "in two", "in three"), readFile(again.net / "1.MSG"));
+  EXPECT_BYTES(standardMessage("in one", "in two", "in three"), readMessage(again.net / "1.MSG"));
 }
 
 }  // namespace

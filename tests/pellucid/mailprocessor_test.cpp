@@ -12,8 +12,8 @@ namespace {
 using namespace pellucidtest;
 using crashmail::word;
 
-// Zero-terminated date, recipient, sender and subject of a packed message.
-constexpr char packedTexts[] = "a\0Sysop\0Pellucidator v1.0\0FAX RECEIVED";
+// Zero-terminated recipient, sender and subject of a packed message.
+constexpr char packedTexts[] = "Sysop\0Pellucidator v1.0\0FAX RECEIVED";
 
 TEST(MailProcessor, CrashmailPacksTheSampleNotice) {
 #ifdef _WIN32
@@ -45,8 +45,12 @@ TEST(MailProcessor, CrashmailPacksTheSampleNotice) {
   // The packed message: type 2, the addresses, the attribute without the
   // Local bit (it stays home), cost, the date field as it is, the names, the
   // subject, then our three lines.
+  std::string stored = readFile(netmail / "2.msg");
+  ASSERT_GE(stored.size(), 190u);
+  std::string date = stored.substr(144, 20);
+  EXPECT_TRUE(isMessageDate(date)) << hexDiff(anyDate, date);
   std::string packed = word(2) + word(ownNode) + word(10) + word(ownNet) + word(250) + word(1) +
-                       word(0) + std::string(packedTexts, sizeof packedTexts) +
+                       word(0) + date + std::string(packedTexts, sizeof packedTexts) +
                        "FAX RECEIVED 03/14/95 14:02 FROM +1 555 0100\r\n"
                        "Pages: 3  Speed: 9600  File: C:\\FAX\\IN\\FAX0042.FAX\r\n"
                        "Session ended 14:05, 3 pages, no errors\r\n";
@@ -60,8 +64,7 @@ TEST(MailProcessor, CrashmailPacksTheSampleNotice) {
 
   // The stored message is marked Sent (bit 3) and otherwise kept; the
   // marker is left alone.
-  std::string stored = readFile(netmail / "2.msg");
-  ASSERT_GE(stored.size(), 190u);
+  stored = readMessage(netmail / "2.msg");
   EXPECT_EQ(static_cast<unsigned char>(stored[186]), 0x01 | 0x08);
   EXPECT_EQ(static_cast<unsigned char>(stored[187]), 0x01);
   EXPECT_EQ(stored.substr(0, 176),

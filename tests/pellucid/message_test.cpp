@@ -12,7 +12,7 @@ TEST(Notice, EmptyDirectoryGetsOneMsgWithHeaderAndThreeLines) {
   RunResult r = tree.run();
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.output, "");  // nothing on the screen
-  auto files = snapshot(tree.net);
+  auto files = messages(tree.net);
   ASSERT_EQ(files.size(), 1u);
   EXPECT_BYTES(standardMessage("Fax from 555 0100", "2 pages", "14:02 Received OK"),
                files["1.MSG"]);
@@ -50,8 +50,15 @@ const LogCase logCases[] = {
      std::string(255, 'x'), std::string(255, 'x')},
     {"lfAloneIsNoLineEnd", "a\nb\nc\n", "a\nb\nc\n", "", ""},
     {"crCrLfIsTwoLineEnds", "a\r\r\nb\r\n", "a", "", "b"},
-    {"bytesCopiedAsTheyAre", std::string("\x00\t\xff\xb0 ", 5) + "\r\n",
-     std::string("\x00\t\xff\xb0 ", 5), "", ""},
+    // Every byte is copied, but for a zero byte (a blank) and the kludge
+    // mark 1 ("@"): the remote station id in a log forges no kludge line.
+    {"bytesCopiedButZeroAndKludgeMark", std::string("\x00\t\xff\xb0 \x02\x7f\x8d", 8) + "\r\n",
+     std::string(" \t\xff\xb0 \x02\x7f\x8d", 8), "", ""},
+    {"stationIdForgingAnIntlLine",
+     "FAX RECEIVED FROM Station\r\x01INTL 3:633/267 2:1/2\r\nPages: 1\r\n\x01"
+     "FMPT 5\x01\r\n",
+     "FAX RECEIVED FROM Station", "@INTL 3:633/267 2:1/2", "@FMPT 5@"},
+    {"zeroBytesInEveryLine", std::string("a\0b\r\n\0\r\nc\0\0\r\n", 13), "a b", " ", "c  "},
 };
 
 class LogLines : public ::testing::TestWithParam<LogCase> {};
@@ -61,7 +68,7 @@ TEST_P(LogLines, GiveFirstSecondAndLastLine) {
   NoticeTree tree(config(), c.log);
   RunResult r = tree.run();
   EXPECT_EQ(r.exitCode, 0) << r.output;
-  std::string message = readFile(tree.net / "1.MSG");
+  std::string message = readMessage(tree.net / "1.MSG");
   EXPECT_BYTES(standardMessage(c.line1, c.line2, c.line3), message);
   EXPECT_EQ(message.size(), 196 + c.line1.size() + c.line2.size() + c.line3.size());
 }
@@ -75,7 +82,7 @@ TEST(Notice, LogFromStandardInputWhenItsPathIsEmpty) {
   options.standardInput = "in one\r\nin two\r\nin three\r\nin four\r\n";
   RunResult r = tree.run(options);
   EXPECT_EQ(r.exitCode, 0) << r.output;
-  EXPECT_BYTES(standardMessage("in one", "in two", "in four"), readFile(tree.net / "1.MSG"));
+  EXPECT_BYTES(standardMessage("in one", "in two", "in four"), readMessage(tree.net / "1.MSG"));
 }
 
 // Only an empty name means standard input: a log named with one character
@@ -88,7 +95,7 @@ TEST(Notice, OneCharacterLogNameIsAFile) {
   RunResult r = tree.run(options);
   EXPECT_EQ(r.exitCode, 0) << r.output;
   EXPECT_BYTES(standardMessage("From the file", "1 page", "received"),
-               readFile(tree.net / "1.MSG"));
+               readMessage(tree.net / "1.MSG"));
 }
 
 TEST(Notice, MissingLogEndsWithReportAndTouchesNothing) {
@@ -98,7 +105,7 @@ TEST(Notice, MissingLogEndsWithReportAndTouchesNothing) {
   RunResult r = tree.run();
   EXPECT_EQ(r.exitCode, 2);
   EXPECT_EQ(r.output, reportFrom(2, mainModule, "pellucid/main.cpp", {"rt::openRead(log)"}));
-  EXPECT_EQ(snapshot(tree.net), (std::map<std::string, std::string>{{"1.MSG", "keep"}}));
+  EXPECT_EQ(messages(tree.net), (std::map<std::string, std::string>{{"1.MSG", "keep"}}));
 }
 
 }  // namespace

@@ -39,10 +39,10 @@ TEST_P(Numbers, LowestFreeNumberAndNothingElseChanges) {
   const NumberCase& c = GetParam();
   NoticeTree tree;
   for (const std::string& name : c.present) writeFile(tree.net / name, name);
-  auto before = snapshot(tree.net);
+  auto before = messages(tree.net);
   RunResult r = tree.run();
   EXPECT_EQ(r.exitCode, 0) << r.output;
-  auto after = snapshot(tree.net);
+  auto after = messages(tree.net);
   EXPECT_BYTES(message, after[c.created]);
   after.erase(c.created);
   EXPECT_EQ(after, before);
@@ -62,9 +62,9 @@ TEST(MessageNumbers, UnopenableNamesAreTaken) {
   fs::permissions(tree.net / "3.msg", fs::perms::none);
   RunResult r = tree.run();
   EXPECT_EQ(r.exitCode, 0) << r.output;
-  EXPECT_BYTES(message, readFile(tree.net / "4.MSG"));
+  EXPECT_BYTES(message, readMessage(tree.net / "4.MSG"));
   fs::permissions(tree.net / "3.msg", fs::perms::owner_read);
-  EXPECT_EQ(readFile(tree.net / "1.MSG"), "read-only");
+  EXPECT_EQ(readMessage(tree.net / "1.MSG"), "read-only");
   EXPECT_EQ(readFile(tree.net / "3.msg"), "unreadable");
   EXPECT_TRUE(fs::is_directory(tree.net / "2.MSG"));
 }
@@ -82,7 +82,7 @@ TEST(MessageNumbers, LastNumberThenEveryNumberTaken) {
   }
   RunResult r = tree.run();
   EXPECT_EQ(r.exitCode, 0) << r.output;
-  EXPECT_BYTES(message, readFile(tree.net / "32767.MSG"));
+  EXPECT_BYTES(message, readMessage(tree.net / "32767.MSG"));
 
   // Never wrapping to a negative or a reused number: a clear error instead.
   std::size_t count = 0;
@@ -94,7 +94,7 @@ TEST(MessageNumbers, LastNumberThenEveryNumberTaken) {
   std::size_t after = 0;
   for ([[maybe_unused]] const auto& entry : fs::directory_iterator(tree.net)) ++after;
   EXPECT_EQ(after, count);
-  EXPECT_BYTES(message, readFile(tree.net / "32767.MSG"));
+  EXPECT_BYTES(message, readMessage(tree.net / "32767.MSG"));
   EXPECT_EQ(fs::file_size(tree.net / "1.msg"), 0u);
 }
 
@@ -129,7 +129,7 @@ TEST_P(NameCase, NewNamesSpeltAsSetAndLookUpsIgnoreCase) {
   options.workingDirectory = tree.dir.path;
   RunResult r = runProgram(PELLUCID_EXE, {"NOTICE.CFG"}, options);
   EXPECT_EQ(r.exitCode, 0) << r.output;
-  EXPECT_EQ(snapshot(tree.net),
+  EXPECT_EQ(messages(tree.net),
             (std::map<std::string, std::string>{{"1.msg", "first"}, {c.created, message}}));
 }
 

@@ -39,8 +39,8 @@ TEST_P(Directories, MessageLandsThere) {
   options.extraEnvironment.push_back("DOS_DRIVE_N=" + (tree.dir / "drive-n").string());
   RunResult r = tree.run(options);
   EXPECT_EQ(r.exitCode, 0) << r.output;
-  EXPECT_BYTES(message, readFile(tree.dir / c.hostDir / "1.MSG"));
-  auto files = snapshot(tree.dir / c.hostDir);
+  EXPECT_BYTES(message, readMessage(tree.dir / c.hostDir / "1.MSG"));
+  auto files = messages(tree.dir / c.hostDir);
   EXPECT_EQ(files.count("1.MSG"), 1u);
 }
 
@@ -49,12 +49,12 @@ INSTANTIATE_TEST_SUITE_P(NetmailPaths, Directories, ::testing::ValuesIn(director
 
 TEST(NetmailPaths, MissingNetmailDirectoryEndsWithThreeAndCreatesNothing) {
   NoticeTree tree(config("2:250/10 256\r\n", "Sysop", "NOWHERE"));
-  auto before = snapshot(tree.dir.path);
+  auto before = messages(tree.dir.path);
   RunResult r = tree.run();
   EXPECT_EQ(r.exitCode, 3);
   EXPECT_EQ(r.output, reportFrom(3, numberModule, "pellucid/messagenumber.cpp",
                                  {"dosListDirectory(", "RunError"}));
-  EXPECT_EQ(snapshot(tree.dir.path), before);
+  EXPECT_EQ(messages(tree.dir.path), before);
 }
 
 // A name longer than 79 characters would be cut to some other name, or to a
@@ -69,15 +69,15 @@ TEST(NetmailPaths, MessageNameLongerThan79Characters) {
   fs::create_directory(fits.dir / dir73);
   RunResult r = fits.run();
   EXPECT_EQ(r.exitCode, 0) << r.output;
-  EXPECT_BYTES(message, readFile(fits.dir / dir73 / "1.MSG"));
+  EXPECT_BYTES(message, readMessage(fits.dir / dir73 / "1.MSG"));
 
   NoticeTree tooLong(config("2:250/10 256\r\n", "Sysop", dir74));
   fs::create_directory(tooLong.dir / dir74);
-  auto before = snapshot(tooLong.dir.path);
+  auto before = messages(tooLong.dir.path);
   r = tooLong.run();
   EXPECT_EQ(r.exitCode, 201);
   EXPECT_EQ(r.output, nameTooLong);
-  EXPECT_EQ(snapshot(tooLong.dir.path), before);
+  EXPECT_EQ(messages(tooLong.dir.path), before);
 }
 
 TEST(NetmailPaths, NumberGrowsPastTheLengthLimit) {
@@ -85,11 +85,11 @@ TEST(NetmailPaths, NumberGrowsPastTheLengthLimit) {
   std::string dir73 = "E" + std::string(72, 'e');
   NoticeTree tree(config("2:250/10 256\r\n", "Sysop", dir73));
   for (int n = 1; n <= 9; ++n) writeFile(tree.dir / dir73 / (std::to_string(n) + ".MSG"), "x");
-  auto before = snapshot(tree.dir.path);
+  auto before = messages(tree.dir.path);
   RunResult r = tree.run();
   EXPECT_EQ(r.exitCode, 201);
   EXPECT_EQ(r.output, nameTooLong);
-  EXPECT_EQ(snapshot(tree.dir.path), before);
+  EXPECT_EQ(messages(tree.dir.path), before);
 }
 
 }  // namespace

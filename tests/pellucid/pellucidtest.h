@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
+#include <map>
 #include <regex>
 #include <string>
 #include <string_view>
@@ -14,6 +16,7 @@ namespace pellucidtest {
 
 using namespace bbstest;
 
+inline constexpr std::uint16_t ownZone = PELLUCID_OWN_ZONE;
 inline constexpr std::uint16_t ownNet = PELLUCID_OWN_NET;
 inline constexpr std::uint16_t ownNode = PELLUCID_OWN_NODE;
 
@@ -33,14 +36,60 @@ struct Address {
 
 inline constexpr Address standardAddress = {250, 10, 256};
 
+// What the expected headers hold in the date field, which has the time of
+// the run: readMessage puts it in place of a well-formed date.
+inline constexpr std::string_view anyDate = "DD Mon YY  HH:MM:SS";
+
+// A date field as a run writes it: "25 Dec 26  19:30:00" and a zero byte.
+inline bool isMessageDate(std::string_view field) {
+  static const std::regex form(
+      "(0[1-9]|[12][0-9]|3[01]) (Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) "
+      "[0-9][0-9]  ([01][0-9]|2[0-3]):[0-5][0-9]:[0-5][0-9]");
+  return field.size() == 20 && field[19] == '\0' &&
+         std::regex_match(field.begin(), field.begin() + 19, form);
+}
+
+// The date field that a run at this local time writes.
+inline std::string dateAt(std::time_t time) {
+  std::tm local{};
+#ifdef _WIN32
+  localtime_s(&local, &time);
+#else
+  localtime_r(&time, &local);
+#endif
+  char text[32];
+  std::strftime(text, sizeof text, "%d %b %y  %H:%M:%S", &local);
+  return std::string(text, 19) + '\0';
+}
+
+// A message's bytes with anyDate in the date field when it holds a
+// well-formed date (any other bytes are kept, to show in a comparison).
+inline std::string withAnyDate(std::string bytes) {
+  if (bytes.size() >= 164 && isMessageDate(std::string_view(bytes).substr(144, 20))) {
+    putBytes(bytes, 144, anyDate);
+  }
+  return bytes;
+}
+
+inline std::string readMessage(const fs::path& path) {
+  return withAnyDate(readFile(path));
+}
+
+// The files of a directory (bbstest::snapshot), messages withAnyDate.
+inline std::map<std::string, std::string> messages(const fs::path& directory) {
+  std::map<std::string, std::string> files = snapshot(directory);
+  for (auto& [name, bytes] : files) bytes = withAnyDate(std::move(bytes));
+  return files;
+}
+
 // The 190-byte header, field by field at the offsets of the FTS-0001 table.
 inline std::string expectedHeader(std::string_view toUserField, Address address) {
   std::string h(190, '\0');
   putBytes(h, 0, field("Pellucidator v1.0", 36));
   putBytes(h, 36, toUserField);
   putBytes(h, 72, field("FAX RECEIVED", 72));
-  putBytes(h, 144, "a");  // then 19 zero bytes
-  putWord(h, 164, 0);     // timesRead
+  putBytes(h, 144, anyDate);  // then a zero byte
+  putWord(h, 164, 0);         // timesRead
   putWord(h, 166, address.node);
   putWord(h, 168, ownNode);
   putWord(h, 170, 0);  // cost
@@ -61,6 +110,14 @@ inline std::string expectedMessage(std::string_view toUserField, Address address
     m += "\r\n";
   }
   return m;
+}
+
+// The message with the INTL line that names a destination in another zone
+// ("1:26/7") and the sending system, as the first line of its text.
+inline std::string withIntl(std::string message, std::string_view destination) {
+  std::string line = "\x01INTL " + std::string(destination) + " " + std::to_string(ownZone) + ":" +
+                     std::to_string(ownNet) + "/" + std::to_string(ownNode) + "\r\n";
+  return message.insert(190, line);
 }
 
 // The message of the standard configuration below, with three log lines.
@@ -98,6 +155,7 @@ struct NoticeTree {
   RunResult run(RunOptions options = {}, std::vector<std::string> arguments = {"NOTICE.CFG"}) {
     options.workingDirectory = dir.path;
     options.removeEnvironment.push_back("DOS_NAME_CASE");
+    options.removeEnvironment.push_back("PELLUCID_OWN_ADDRESS");
     return runProgram(PELLUCID_EXE, arguments, options);
   }
 };

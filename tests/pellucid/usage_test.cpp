@@ -50,7 +50,7 @@ TEST(PellucidUsage, WithAnotherArgumentHelpIsTheConfigurationPath) {
   EXPECT_EQ(r.exitCode, 0) << r.output;
   EXPECT_EQ(r.output, "");
   EXPECT_BYTES(standardMessage("Fax from 555 0100", "2 pages", "14:02 Received OK"),
-               readFile(tree.net / "1.MSG"));
+               readMessage(tree.net / "1.MSG"));
 }
 
 }  // namespace

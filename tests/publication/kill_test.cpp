@@ -116,7 +116,7 @@ TEST(KilledAtEveryCall, Pellucid) {
   {
     NetmailTree tree;
     ASSERT_EQ(run(PELLUCID_EXE, {"PELLUCID.CFG"}, tree.launch()), 0);
-    whole = readFile(tree.netmail() / "3.MSG");
+    whole = readMessage(tree.netmail() / "3.MSG");
     ASSERT_EQ(whole.substr(190), NetmailTree::text());
   }
   int total = 0;
@@ -133,19 +133,19 @@ TEST(KilledAtEveryCall, Pellucid) {
       ++outcomes.points;
       bool published = fs::exists(tree.netmail() / "3.MSG");
       if (published) {
-        EXPECT_EQ(readFile(tree.netmail() / "3.MSG"), whole);
+        EXPECT_EQ(readMessage(tree.netmail() / "3.MSG"), whole);
       }
       std::vector<std::string> left = namesLike(tree.netmail(), pellucidTemporary);
       EXPECT_LE(left.size(), 1u);
       EXPECT_EQ(others(tree.dir.path, {"NETMAIL/3.MSG"}, pellucidTemporary), before);
-      bool isWhole = published && readFile(tree.netmail() / "3.MSG") == whole;
+      bool isWhole = published && readMessage(tree.netmail() / "3.MSG") == whole;
       std::string outcome = !published ? "no message" : isWhole ? "whole message" : "torn message";
       outcome += left.empty() ? "" : "+leftover";
       ++outcomes.counts[outcome];
 
       // The next run removes the leftover and writes its message whole.
       ASSERT_EQ(run(PELLUCID_EXE, {"PELLUCID.CFG"}, tree.launch()), 0);
-      EXPECT_EQ(readFile(tree.netmail() / (published ? "5.MSG" : "3.MSG")), whole);
+      EXPECT_EQ(readMessage(tree.netmail() / (published ? "5.MSG" : "3.MSG")), whole);
       EXPECT_TRUE(namesLike(tree.netmail(), pellucidTemporary).empty());
     }
     total += outcomes.points;
@@ -169,7 +169,7 @@ TEST(InterruptedAtEveryCall, BothPrograms) {
     display = readFile(tree.display());
     NetmailTree mail;
     ASSERT_EQ(run(PELLUCID_EXE, {"PELLUCID.CFG"}, mail.launch()), 0);
-    message = readFile(mail.netmail() / "3.MSG");
+    message = readMessage(mail.netmail() / "3.MSG");
   }
   for (std::string call : {"write", "openat", "close"}) {
     Outcomes q, p;
@@ -198,7 +198,7 @@ TEST(InterruptedAtEveryCall, BothPrograms) {
       ASSERT_TRUE(code == 255 || code == 128 + SIGINT) << code;
       ++p.points;
       bool published = fs::exists(mail.netmail() / "3.MSG");
-      std::string now = published ? readFile(mail.netmail() / "3.MSG") : "";
+      std::string now = published ? readMessage(mail.netmail() / "3.MSG") : "";
       if (published) {
         EXPECT_GE(now.size(), 190u);
         EXPECT_EQ(now, message.substr(0, now.size()));

@@ -14,7 +14,7 @@ std::map<std::string, std::string> messages(const path& netmail) {
   std::map<std::string, std::string> found;
   for (const auto& entry : fs::directory_iterator(netmail)) {
     std::string name = entry.path().filename().string();
-    if (std::regex_match(name, std::regex("[0-9]+\\.MSG"))) found[name] = readFile(entry.path());
+    if (std::regex_match(name, std::regex("[0-9]+\\.MSG"))) found[name] = readMessage(entry.path());
   }
   return found;
 }
@@ -25,7 +25,7 @@ TEST(FileSizeLimit, NoMessageShorterThanItsHeader) {
   {
     NetmailTree tree;
     ASSERT_EQ(run(PELLUCID_EXE, {"PELLUCID.CFG"}, tree.launch()), 0);
-    whole = readFile(tree.netmail() / "3.MSG");
+    whole = readMessage(tree.netmail() / "3.MSG");
   }
   int none = 0, partial = 0, complete = 0;
   for (std::size_t limit = 0; limit <= whole.size() + 1; ++limit) {

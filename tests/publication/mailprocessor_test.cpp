@@ -15,15 +15,6 @@ namespace {
 
 using crashmail::word;
 
-std::size_t occurrences(const std::string& haystack, const std::string& needle) {
-  std::size_t n = 0;
-  for (std::size_t at = haystack.find(needle); at != std::string::npos;
-       at = haystack.find(needle, at + 1)) {
-    ++n;
-  }
-  return n;
-}
-
 TEST(MailProcessorScanning, EveryPackedMessageIsWhole) {
   std::string program = bbstest::findProgram("crashmail");
   if (program.empty()) GTEST_SKIP() << "crashmail is not installed (Debian package crashmail)";
@@ -69,20 +60,28 @@ TEST(MailProcessorScanning, EveryPackedMessageIsWhole) {
   EXPECT_EQ(failedRuns, 0);
   EXPECT_EQ(failedScans.load(), 0) << readFile(tree.log);
 
-  // A packed message: the addresses, the names, the subject and our three
-  // lines (crashmail puts its Via line after them).
-  std::string names = std::string("a\0Sysop\0Pellucidator v1.0\0FAX RECEIVED\0", 39);
-  std::string whole = word(2) + word(PELLUCID_OWN_NODE) + word(10) + word(PELLUCID_OWN_NET) +
-                      word(250) + word(1) + word(0) + names +
-                      "FAX RECEIVED 03/14/95 14:02 FROM +1 555 0100\r\n"
-                      "Pages: 3  Speed: 9600  File: C:\\FAX\\IN\\FAX0042.FAX\r\n"
-                      "Session ended 14:05, 3 pages, no errors\r\n\r\x01Via ";
+  // A packed message: the addresses, the date (the time of its run, 19
+  // characters and a zero byte), the names, the subject and our three lines
+  // (crashmail puts its Via line after them).
+  std::string words = word(2) + word(PELLUCID_OWN_NODE) + word(10) + word(PELLUCID_OWN_NET) +
+                      word(250) + word(1) + word(0);
+  std::string names = std::string("Sysop\0Pellucidator v1.0\0FAX RECEIVED\0", 37);
+  std::string text =
+      "FAX RECEIVED 03/14/95 14:02 FROM +1 555 0100\r\n"
+      "Pages: 3  Speed: 9600  File: C:\\FAX\\IN\\FAX0042.FAX\r\n"
+      "Session ended 14:05, 3 pages, no errors\r\n\r\x01Via ";
   std::size_t packed = 0, wholes = 0;
   int packets = 0;
   for (const auto& entry : fs::directory_iterator(collected)) {
     std::string bytes = readFile(entry.path());
-    packed += occurrences(bytes, names);
-    wholes += occurrences(bytes, whole);
+    for (std::size_t at = bytes.find(names); at != std::string::npos;
+         at = bytes.find(names, at + 1)) {
+      ++packed;
+      std::size_t start = at >= 34 ? at - 34 : 0;
+      wholes += at >= 34 && bytes.compare(start, words.size(), words) == 0 &&
+                bytes[at - 1] == '\0' && bytes[at - 20] != '\0' &&
+                bytes.compare(at + names.size(), text.size(), text) == 0;
+    }
     ++packets;
   }
   std::size_t written = namesLike(netmail, "[0-9]+\\.msg").size() - 1;  // less the marker

@@ -125,6 +125,14 @@ inline std::vector<std::string> namesLike(const path& dir, const std::string& pa
   return names;
 }
 
+// A message file with its date field (the time of its run) zeroed, so that
+// the messages of two runs compare equal when all else is.
+inline std::string readMessage(const path& file) {
+  std::string bytes = bbstest::readFile(file);
+  if (bytes.size() >= 164) bytes.replace(144, 20, 20, '\0');
+  return bytes;
+}
+
 inline const char* quorvelTemporary = "quorvel-[0-9a-f]{16}\\.tmp";
 inline const char* pellucidTemporary = "pellucid-[0-9a-f]{16}\\.tmp";
 

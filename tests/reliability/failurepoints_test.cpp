@@ -277,7 +277,10 @@ TEST(FailurePoints, Pellucid) {
     outcome = text;
     if (created) {
       std::string partial = bbstest::readFile(tree.netmail() / "3.MSG");
-      EXPECT_EQ(partial, message.substr(0, partial.size())) << "what reached it is right";
+      // The date field holds the time of each run: the rest is compared.
+      std::string expected = message.substr(0, partial.size());
+      if (partial.size() >= 164) expected.replace(144, 20, partial, 144, 20);
+      EXPECT_EQ(partial, expected) << "what reached it is right";
       EXPECT_GE(partial.size(), 190u) << "no message shorter than its header";
       outcome += "; 3.MSG left with " + std::to_string(partial.size()) + " of " +
                  std::to_string(message.size()) + " bytes";
