@@ -27,7 +27,7 @@ def show(path):
     print(f"  from       {text_field(data[0:36])!r}")
     print(f"  to         {text_field(data[36:72])!r}")
     print(f"  subject    {text_field(data[72:144])!r}")
-    print(f"  dateTime   {text_field(data[144:164])!r}  (holds no date)")
+    print(f"  dateTime   {text_field(data[144:164])!r}")
     print(f"  orig       {orig_net}/{orig_node}")
     print(f"  dest       {dest_net}/{dest_node}")
     print(f"  attribute  {attribute} (${attribute:04X}: {' '.join(names) or 'none'})")
@@ -37,7 +37,7 @@ def show(path):
     if lines[-1] == b"":
         lines.pop()  # the last line end
     for line in lines:
-        print(f"    | {line.decode('cp437')}")
+        print(f"    | {line.decode('cp437').replace(chr(1), '^A')}")
 
 
 if __name__ == "__main__":
