@@ -1,9 +1,9 @@
 #include "ownaddress.h"
 
 #include <cstdio>
-#include <cstdlib>
 
 #include "rt/diagnostic.h"
+#include "rt/settings.h"
 
 namespace pellucid {
 
@@ -50,9 +50,9 @@ bool parseOwnAddress(const char* text, OwnAddress& address) {
   return true;
 }
 
-// The environment, as for the DOS_* settings.
+// The environment first, then the settings file, as for the DOS_* settings.
 const char* settingValue(const char* name) {
-  return std::getenv(name);
+  return rt::settingValue(name);
 }
 
 OwnAddressFound findOwnAddress() {
@@ -68,8 +68,10 @@ OwnAddress ownAddress() {
   if (found.source == AddressSource::invalid) {
     char fallback[24];
     formatAddress(found.address, fallback);
-    rt::writeDiagnostic({"warning: ", ownAddressSetting, "=", found.settingText,
-                         " is not zone:net/node; using ", fallback, ", the build default"});
+    char place[rt::settingPlaceSize];
+    rt::writeDiagnostic({"warning: ", rt::settingPlace(ownAddressSetting, place), ownAddressSetting,
+                         "=", found.settingText, " is not zone:net/node; using ", fallback,
+                         ", the build default"});
   }
   return found.address;
 }

@@ -37,7 +37,8 @@ OwnAddress buildAddress();
 // to 65535, nothing else. False for any other text.
 bool parseOwnAddress(const char* text, OwnAddress& address);
 
-// The setting's value (nullptr when unset). The one place settings are read.
+// The setting's value (nullptr when unset or empty): the environment's,
+// else the settings file's. The one place this program reads a setting.
 const char* settingValue(const char* name);
 
 // The address to send from, and where it came from; nothing is reported.

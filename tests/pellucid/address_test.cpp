@@ -2,6 +2,7 @@
 // the run, seen in the messages written.
 #include <ctime>
 #include <string>
+#include <tuple>
 
 #include "pellucidtest.h"
 
@@ -67,6 +68,32 @@ TEST(MessageDate, LocalTimeOfTheRun) {
   bool inWindow = false;
   for (std::time_t t = before; t <= after; ++t) inWindow = inWindow || date == dateAt(t);
   EXPECT_TRUE(inWindow) << hexDiff(dateAt(before), date);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace pellucidtest;
+
+// The settings file gives the address too; the environment wins over it.
+TEST(SendingAddressSetting, FromTheSettingsFile) {
+  NoticeTree tree;
+  fs::path settings = tree.dir / "bbs-dos-tools.conf";
+  writeFile(settings, "PELLUCID_OWN_ADDRESS=2:2400/10\n");
+  RunOptions options;
+  options.extraEnvironment = {"BBS_DOS_TOOLS_CONF=" + settings.string()};
+  ASSERT_EQ(tree.run(options).exitCode, 0);
+  options.extraEnvironment.push_back("PELLUCID_OWN_ADDRESS=2:5020/999");
+  RunResult r = tree.run(options);
+  ASSERT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_EQ(r.errors, "");
+  for (auto [name, net, node] : {std::tuple{"1.MSG", 2400, 10}, std::tuple{"2.MSG", 5020, 999}}) {
+    std::string expected = standardMessage("Fax from 555 0100", "2 pages", "14:02 Received OK");
+    putWord(expected, 168, static_cast<std::uint16_t>(node));
+    putWord(expected, 172, static_cast<std::uint16_t>(net));
+    EXPECT_BYTES(expected, readMessage(tree.net / name));
+  }
 }
 
 }  // namespace
