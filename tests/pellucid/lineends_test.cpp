@@ -186,7 +186,7 @@ TwinRun runTwin(const TwinInputs& c, bool twin) {
   std::string& errors = run.result.errors;
   for (std::size_t at; (at = errors.find(dir)) != std::string::npos;)
     errors.replace(at, dir.size(), "DIR");
-  for (const auto& [name, bytes] : snapshot(tree.net)) run.files[name] = bytes;
+  for (const auto& [name, bytes] : messages(tree.net)) run.files[name] = bytes;
   return run;
 }
 
@@ -232,7 +232,7 @@ TEST(TerminalInput, EnterEndsTheLineAndCtrlDTheLog) {
     terminal::PtyResult r = terminal::runOnPty(PELLUCID_EXE, {"NOTICE.CFG"}, options);
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_EQ(r.output.find("has LF line ends"), std::string::npos) << r.output;
-    EXPECT_BYTES(standardMessage("one", "two", "three"), readFile(tree.net / "1.MSG"));
+    EXPECT_BYTES(standardMessage("one", "two", "three"), readMessage(tree.net / "1.MSG"));
   }
 #endif
 }

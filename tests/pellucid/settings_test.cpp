@@ -51,7 +51,7 @@ TEST_P(SettingsFile, LineEndsFromTheFile) {
     errors.replace(at, conf.string().size(), "CONF");
   }
   EXPECT_EQ(errors, c.errors);
-  std::string message = readFile(tree.net / "1.MSG");
+  std::string message = readMessage(tree.net / "1.MSG");
   if (c.lfEndsLine) {
     EXPECT_BYTES(standardMessage("Fax from 555 0100", "2 pages", "14:02 Received OK"), message);
   } else {
