@@ -6,6 +6,7 @@ if(WIN32)
 else()
   set(faxhooks_test_dependencies pellucid)
   set(faxhooks_test_definitions
+      PELLUCID_OWN_ZONE=${PELLUCID_OWN_ZONE_NUMBER}
       PELLUCID_OWN_NET=${PELLUCID_OWN_NET}
       PELLUCID_OWN_NODE=${PELLUCID_OWN_NODE})
 endif()
