@@ -121,7 +121,7 @@ TEST(SwappedTemporary, PellucidWritesAndPublishesOnlyItsOwnFile) {
   {
     NetmailTree tree;
     ASSERT_EQ(run(PELLUCID_EXE, {"PELLUCID.CFG"}, tree.launch()), 0);
-    message = readFile(tree.netmail() / "3.MSG");
+    message = readMessage(tree.netmail() / "3.MSG");
   }
   Tally tally;
   for (int round = 0; round < 220; ++round) {
@@ -156,7 +156,7 @@ TEST(SwappedTemporary, PellucidWritesAndPublishesOnlyItsOwnFile) {
     }
     if (code == 0) {
       ASSERT_EQ(published.size(), 1u);
-      bool whole = readFile(tree.netmail() / published[0]) == message;
+      bool whole = readMessage(tree.netmail() / published[0]) == message;
       EXPECT_TRUE(whole) << published[0];
       tally.whole += whole && !linked;
     } else {

@@ -20,6 +20,14 @@ namespace reliability {
 using bbstest::fs::path;
 using Snapshot = std::map<std::string, std::string>;
 
+// A message file with its date field (the time of its run) zeroed, so that
+// the messages of two runs compare equal when all else is.
+inline std::string readMessage(const path& file) {
+  std::string bytes = bbstest::readFile(file);
+  if (bytes.size() >= 164) bytes.replace(144, 20, 20, '\0');
+  return bytes;
+}
+
 // One record of MWORK\FAREA.DAT.
 inline std::string areaRecord(std::int16_t minSecurity, std::uint16_t accessMode,
                               const std::string& description, const std::string& listPath) {

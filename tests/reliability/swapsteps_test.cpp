@@ -65,7 +65,7 @@ TEST(SwapAtEveryStep, Pellucid) {
   {
     PellucidTree tree;
     ASSERT_EQ(runPellucid(tree).exitCode, 0);
-    message = bbstest::readFile(tree.netmail() / "3.MSG");
+    message = readMessage(tree.netmail() / "3.MSG");
   }
   Outcomes outcomes;
   for (std::size_t at = 1; at < 200; ++at) {
@@ -76,7 +76,7 @@ TEST(SwapAtEveryStep, Pellucid) {
         runPellucid(tree, {.fault = swap.fault(tree.dir.path, "NETMAIL/pellucid-*.tmp", at)});
     if (!swap.reached()) break;
     bool linked = isSymbolicLink(tree.netmail() / "3.MSG");
-    bool right = !linked && bbstest::readFile(tree.netmail() / "3.MSG") == message;
+    bool right = !linked && readMessage(tree.netmail() / "3.MSG") == message;
     if (swap.swapped()) outcomes.add(swap.untouched(), linked, r.exitCode, right);
     EXPECT_TRUE(swap.untouched()) << "the file outside the netmail directory was written";
     EXPECT_EQ(r.exitCode, 0) << r.output;
