@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string_view>
 
 #include "dosname.h"
@@ -23,7 +24,7 @@ constexpr const char* knownNames[] = {
     "DOS_DRIVE_U", "DOS_DRIVE_V",   "DOS_DRIVE_W",   "DOS_DRIVE_X",          "DOS_DRIVE_Y",
     "DOS_DRIVE_Z", "DOS_NAME_CASE", "DOS_LINE_ENDS", "PELLUCID_OWN_ADDRESS",
 };
-constexpr std::size_t knownCount = sizeof knownNames / sizeof knownNames[0];
+constexpr std::size_t knownCount = std::size(knownNames);
 
 constexpr const char* nameCaseWords[] = {"asis", "lower", "upper"};
 
@@ -319,7 +320,8 @@ void describeSettings(CheckRun& c) {
     putShown(c.line, facts.path);
     put(c.line, ": ");
     putNumber(c.line, facts.problems - listed);
-    put(c.line, " more lines with a warning");
+    put(c.line,
+        facts.problems - listed == 1 ? " more line with a warning" : " more lines with a warning");
     emit(c, true);
   }
   for (const char* name : knownNames) {

@@ -12,6 +12,10 @@
 
 #ifndef _WIN32
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #endif
 
 namespace {
@@ -93,6 +97,8 @@ TEST_F(Settings, LinesAsRead) {
       {"EqualsInValue", "PELLUCID_OWN_ADDRESS=2:250/1=x\n", {"PELLUCID_OWN_ADDRESS=2:250/1=x@1"}},
       // An empty value counts as not set, also over an earlier line.
       {"EmptyValue", "DOS_DRIVE_C=\nDOS_DRIVE_D=/d\n", {"DOS_DRIVE_D=/d@2"}},
+      {"EmptyQuotes", "DOS_DRIVE_C=\"\"\nDOS_DRIVE_D=''\n", {}},
+      {"OneCharacterQuoted", "DOS_DRIVE_C=\"/\"\n", {"DOS_DRIVE_C=/@1"}},
       {"EveryName",
        "DOS_DRIVE_A=/a\nDOS_DRIVE_Z=/z\nDOS_NAME_CASE=upper\nDOS_LINE_ENDS=dos\n"
        "PELLUCID_OWN_ADDRESS=2:250/1\n",
@@ -165,6 +171,8 @@ TEST_F(Settings, EnvironmentOverFile) {
   EXPECT_EQ(nameCase.line, 2);
   EXPECT_EQ(rt::settingOrigin("DOS_DRIVE_E").source, rt::SettingSource::unset);
   EXPECT_EQ(rt::settingValue("DOS_DRIVE_E"), nullptr);
+  bbstest::setEnvironment("DOS_DRIVE_E", "/");  // one character is a value
+  EXPECT_STREQ(rt::settingValue("DOS_DRIVE_E"), "/");
 #ifndef _WIN32  // an empty value removes a Windows variable
   bbstest::setEnvironment("DOS_DRIVE_C", "");
   EXPECT_STREQ(rt::settingValue("DOS_DRIVE_C"), "/file");
@@ -263,6 +271,11 @@ TEST_F(Settings, LargestFile) {
   ASSERT_EQ(full.size(), rt::settingsFileMax);
   EXPECT_EQ(load(full), "");
   EXPECT_EQ(inForce(), std::vector<std::string>{"DOS_DRIVE_C=/srv/bbs@1"});
+  // A last value with no line end is cut by the zero after the buffer.
+  std::string open = full.substr(0, full.size() - 15) + "\nDOS_DRIVE_D=/d";
+  ASSERT_EQ(open.size(), rt::settingsFileMax);
+  EXPECT_EQ(load(open), "");
+  EXPECT_EQ(inForce(), (std::vector<std::string>{"DOS_DRIVE_C=/srv/bbs@1", "DOS_DRIVE_D=/d@3"}));
   EXPECT_EQ(load(full + "#"), "test: warning: " + conf().string() +
                                   ": settings file not read: larger than " +
                                   std::to_string(rt::settingsFileMax) + " bytes\n");
@@ -348,6 +361,63 @@ TEST_F(Settings, TheWholeWayCounts) {
     EXPECT_EQ(loadNamed(path.string()), "");
     EXPECT_EQ(inForce(), std::vector<std::string>{"DOS_DRIVE_C=/srv/bbs@1"});
   }
+}
+
+// A directory on the way that belongs to someone else: its owner could
+// replace the file. One of the file's owner, or root's, is safe.
+TEST_F(Settings, DirectoryOfAnotherUser) {
+  if (geteuid() != 0) GTEST_SKIP() << "giving files away needs root";
+  constexpr uid_t other = 54321;
+  fs::path sub = dir_ / "theirs";
+  fs::path file = sub / "bbs.conf";
+  fs::create_directories(sub);
+  bbstest::writeFile(file, "DOS_DRIVE_C=/srv/bbs\n");
+  ASSERT_EQ(chmod(file.c_str(), 0644), 0);
+  ASSERT_EQ(chmod(sub.c_str(), 0755), 0);
+  ASSERT_EQ(chown(sub.c_str(), other, static_cast<gid_t>(-1)), 0);
+  EXPECT_EQ(loadNamed(file.string()), "test: warning: " + file.string() +
+                                          ": settings file not read: the directory " +
+                                          sub.string() + " belongs to another user (uid 54321)\n");
+  EXPECT_EQ(inForce(), std::vector<std::string>{});
+  // The same user's file in the same user's directory.
+  ASSERT_EQ(chown(file.c_str(), other, static_cast<gid_t>(-1)), 0);
+  EXPECT_EQ(loadNamed(file.string()), "");
+  EXPECT_EQ(inForce(), std::vector<std::string>{"DOS_DRIVE_C=/srv/bbs@1"});
+  ASSERT_EQ(chown(sub.c_str(), 0, static_cast<gid_t>(-1)), 0);
+  EXPECT_EQ(loadNamed(file.string()), "");  // root's directory
+  ASSERT_EQ(chown(file.c_str(), 0, static_cast<gid_t>(-1)), 0);
+}
+
+// A link in the current directory, named without a directory: the current
+// directory is where it could be replaced.
+TEST_F(Settings, LinkNamedInTheCurrentDirectory) {
+  fs::path open = dir_ / "open";
+  fs::path safe = dir_ / "safe";
+  fs::create_directories(open);
+  fs::create_directories(safe);
+  bbstest::writeFile(safe / "bbs.conf", "DOS_DRIVE_C=/srv/bbs\n");
+  ASSERT_EQ(chmod((safe / "bbs.conf").c_str(), 0644), 0);
+  ASSERT_EQ(chmod(safe.c_str(), 0755), 0);
+  fs::create_symlink(safe / "bbs.conf", open / "link.conf");
+  ASSERT_EQ(chmod(open.c_str(), 0777), 0);
+  fs::path saved = fs::current_path();
+  fs::current_path(open);
+  std::string errors = loadNamed("link.conf");
+  fs::current_path(saved);
+  ASSERT_EQ(chmod(open.c_str(), 0755), 0);
+  EXPECT_EQ(errors,
+            "test: warning: link.conf: settings file not read: the directory . is "
+            "writable by others than its owner (mode 0777)\n");
+  EXPECT_EQ(inForce(), std::vector<std::string>{});
+}
+
+// A name that cannot be opened for another reason than a missing file.
+TEST_F(Settings, NameThroughAFile) {
+  bbstest::writeFile(dir_ / "plain", "x");
+  std::string name = (dir_ / "plain" / "bbs.conf").string();
+  EXPECT_EQ(loadNamed(name), "test: warning: " + name +
+                                 ": settings file not read: " + std::strerror(ENOTDIR) + "\n");
+  EXPECT_EQ(rt::settingsFile().state, rt::SettingsFileState::refused);
 }
 
 // A FIFO in the file's place is refused at once, not waited on.
