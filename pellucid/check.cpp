@@ -270,7 +270,11 @@ bool checkMessage(Check& c, const NoticeConfig& config) {
   dosName[name.length] = '\0';
   rt::FileFacts facts = rt::inspectFile(name.view());
   rt::putNames(c.line, name.view(), facts);
-  if (std::uint16_t code = rt::dosCheckStage(dosName, rt::StageMode::exclusive); code != 0) {
+  // The run holds the message file and its temporary's lock from the
+  // create on.
+  std::uint16_t code = rt::dosCheckStage(dosName, rt::StageMode::exclusive);
+  if (code == 0) code = rt::holdHandles(c, 2);
+  if (code != 0) {
     rt::put(c.line, ": cannot be created: ");
     rt::putCause(c, code, name.view());
     rt::put(c.line, c.stopped ? "; a real run would end here with error "

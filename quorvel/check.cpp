@@ -141,12 +141,20 @@ void checkDisplayFile(Check& c, rt::ShortString homeDirectory) {
   dosName[name.length] = '\0';
   rt::InPlace way = rt::InPlace::no;
   std::uint16_t code = rt::dosCheckStage(dosName, rt::StageMode::replace, &way);
+  // From the create on, the run holds the display file and, while it is
+  // staged, its temporary's lock: the opens after it meet the limit on
+  // open files there.
+  if (code == 0) code = rt::holdHandles(c, way == rt::InPlace::no ? 2 : 1);
   rt::put(c.line, "display file: ");
   rt::putNames(c.line, name.view(), facts);
   if (code != 0) {
     rt::put(c.line, ": cannot be written: ");
     putCause(c, code, name.view());
-    rt::put(c.line, c.stopped ? "; a real run would end here with error "
+    // A device that takes no bytes (a full one) opens, and fails the first
+    // write.
+    bool atWrite = code == rt::err::writeFailure;
+    rt::put(c.line, c.stopped ? "; a real run would end with error "
+                    : atWrite ? "; a real run ends at its first write with error "
                               : "; a real run ends here with error ");
     rt::putNumber(c.line, code);
     emit(c, true);

@@ -125,6 +125,10 @@ void hostRemoveLeftover(const char* path);
 int hostFinalTarget(const char* path, char (&target)[hostPathMax]);
 bool hostMayWrite(const char* path);          // the process may write the existing file
 int hostCreateAccess(const char* directory);  // 0 when the process may add entries there
+// What writing to the device at path would meet, found by opening it as a
+// create does and writing nothing: 0, or the DOS code (101 for a device
+// that takes no bytes, such as a full one).
+std::uint16_t hostCheckDevice(const char* path);
 std::uint64_t hostUniqueNumber();             // differs between runs and calls
 // Holds back the user interrupt while a stage changes state, so that its
 // handler finds every stage either open or closed, never half way.
@@ -942,7 +946,7 @@ std::uint16_t dosCheckStage(const char* dosName, StageMode mode, InPlace* way) {
   }
   if (device) {
     if (way != nullptr) *way = InPlace::device;
-    return 0;
+    return hostCheckDevice(target);
   }
   char directory[hostPathMax];
   parentOf(target, directory);

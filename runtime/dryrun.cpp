@@ -374,6 +374,17 @@ FileFacts describeRecords(CheckRun& c, std::string_view what, std::string_view d
   return facts;
 }
 
+std::uint16_t holdHandles(CheckRun& c, int count) {
+  constexpr int most = sizeof c.held / sizeof c.held[0];
+  for (int i = 0; i < count && i < most; ++i) {
+    if (std::uint16_t code = dosHoldHandle(c.held[i]); code != 0) {
+      for (int k = 0; k < i; ++k) (void)dosClose(c.held[k]);
+      return code;
+    }
+  }
+  return 0;
+}
+
 void notRead(CheckRun& c, std::string_view what, std::string_view why) {
   put(c.line, what);
   put(c.line, ": not read: ");

@@ -189,6 +189,79 @@ TEST(UnseenAreaList, FifoIsNeverOpened) {
   close(watch);
 }
 
+// --check and the run on the same set-up: the check ends with the exit
+// code that the run ends with. Each set-up is made twice, once for each.
+struct Pair {
+  const char* name;
+  bool quorvel;
+  std::function<void(const path& dir, Stand& stand)> make;  // on the tree's directory
+  int nofile;                                               // 0: no limit
+  int exitCode;                                             // what both end with
+};
+
+void PrintTo(const Pair& c, std::ostream* os) {
+  *os << c.name;
+}
+
+void noChange(const path&, Stand&) {}
+
+// DISPLAY\DIRSALL.BBS a link to a full device of the test's own.
+void displayOnAFullDevice(const path& dir, Stand& stand) {
+  path node = dir / "FULL";
+  makeNode(node, stand, 1, 7);
+  if (!stand.why.empty()) return;
+  path display = dir / "BBS" / "DISPLAY" / "DIRSALL.BBS";
+  fs::remove(display);
+  fs::create_symlink(node, display);
+}
+
+const Pair pairs[] = {
+    // The run holds 0 to 2, the control file, the display file's temporary
+    // lock and the display file, the area file and a list: 8 descriptors.
+    {"QuorvelWithFiveDescriptors", true, noChange, 5, 4},
+    {"QuorvelWithSixDescriptors", true, noChange, 6, 4},
+    {"QuorvelWithSevenDescriptors", true, noChange, 7, 4},
+    {"QuorvelWithEightDescriptors", true, noChange, 8, 0},
+    {"QuorvelDisplayOnAFullDevice", true, displayOnAFullDevice, 0, 101},
+    // The log, the temporary's lock and the message.
+    {"PellucidWithFiveDescriptors", false, noChange, 5, 4},
+    {"PellucidWithSixDescriptors", false, noChange, 6, 4},
+    {"PellucidWithSevenDescriptors", false, noChange, 7, 0},
+};
+
+class CheckAndRun : public ::testing::TestWithParam<Pair> {};
+
+TEST_P(CheckAndRun, AgreeOnTheExitCode) {
+  const Pair& c = GetParam();
+  auto runOnce = [&c](bool check, std::string& why) {
+    QuorvelTree quorvelTree;
+    PellucidTree pellucidTree;
+    const bbstest::TempDir& dir = c.quorvel ? quorvelTree.dir : pellucidTree.dir;
+    Stand stand;
+    c.make(dir.path, stand);
+    why = stand.why;
+    if (!why.empty()) return bbstest::RunResult{};
+    Launch launch{.timeout = 10, .nofile = c.nofile};
+    std::vector<std::string> arguments = {c.quorvel ? "QUORVEL.CTL" : "PELLUCID.CFG"};
+    if (check) arguments.insert(arguments.begin(), "--check");
+    return run(c.quorvel ? QUORVEL_EXE : PELLUCID_EXE, arguments,
+               c.quorvel ? quorvelTree.options() : pellucidTree.options(), launch);
+  };
+  std::string why;
+  bbstest::RunResult check = runOnce(true, why);
+  if (!why.empty()) GTEST_SKIP() << why;
+  bbstest::RunResult r = runOnce(false, why);
+  EXPECT_EQ(r.exitCode, c.exitCode) << r.output << r.errors;
+  EXPECT_EQ(check.exitCode, r.exitCode) << check.output;
+  std::string result =
+      c.exitCode == 0 ? "result: a real run would succeed (exit code 0)"
+                      : "result: a real run would end with exit code " + std::to_string(c.exitCode);
+  EXPECT_NE(check.output.find(result), std::string::npos) << check.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(SetUps, CheckAndRun, ::testing::ValuesIn(pairs),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace reliability
 

@@ -104,6 +104,12 @@ void dosWriteStandardError(const char* data, std::uint32_t count);
 // Releases the handle; standard streams stay open.
 [[nodiscard]] std::uint16_t dosClose(HostFile& file);
 
+// Takes one more handle of the process, held as a file that a run would
+// have open at this point (for a dry run, which counts what the run needs
+// without making the files): 0, or the code an open would fail with (4
+// when the process has no handle left). dosClose releases it.
+[[nodiscard]] std::uint16_t dosHoldHandle(HostFile& file);
+
 // The handles that dosOpen gave and dosClose has not released yet are
 // counted, so that a dry run can close what a step left open when it stopped
 // (a run-time error unwinds it past its closes): dosOpenMark before the

@@ -112,7 +112,16 @@ struct CheckRun {
   bool stopped = false;  // a step would have ended the real run
   int exitCode = 0;      // the real run's: that of the first step that ends it
   int problems = 0;      // lines marked "!"
+  // Handles held from where the run creates its output file on, as the
+  // run holds that file and its temporary's lock (holdHandles).
+  HostFile held[2];
 };
+
+// Holds count (at most 2) more handles of the process for the rest of the
+// check, as the run holds the files it creates from here on, so that every
+// later open meets the limit where the run's would: 0, or the code that the
+// run's create would end with (4 when no handle is left; then none is held).
+[[nodiscard]] std::uint16_t holdHandles(CheckRun& c, int count);
 
 // Starts the dry run: from here on RunError and halt throw a StepStop, what
 // is written on standardOutput is kept (keptOutput), not shown, and the
