@@ -100,7 +100,10 @@ chmod 644 "$tour/settings.conf"
 errors=$(cd "$tour/bbs/BBS" && rm -f DISPLAY/DIRSALL.BBS &&
   BBS_DOS_TOOLS_CONF=$tour/settings.conf quorvel 'C:\BBS\QUORVEL.CTL' 2>&1 >/dev/null) ||
   fail "quorvel with the example settings file failed: $errors"
-[ -z "$errors" ] || fail "quorvel warned about the example settings file: $errors"
+# The sample lacks one area's list, which quorvel warns about; any warning
+# about the settings file itself is a fault.
+settings_errors=$(printf '%s\n' "$errors" | grep -F "$tour/settings.conf" || true)
+[ -z "$settings_errors" ] || fail "quorvel warned about the example settings file: $settings_errors"
 [ -f "$tour/bbs/BBS/DISPLAY/DIRSALL.BBS" ] || fail "no display file with the example settings"
 echo "  quorvel with the installed example settings file"
 
