@@ -5,12 +5,14 @@
 //   FAULT_DIR    the tree: absolute paths under it, relative paths while the
 //                current directory is under it, and descriptors opened so
 //   FAULT_AT     fail the Nth counted call (0 or unset: fail none)
-//   FAULT_PATH   fail every call named by FAULT_CALL (open, read, write or
-//                close; default open) on this path instead; a shell pattern
+//   FAULT_PATH   fail every call named by FAULT_CALL (open, read, write,
+//                close or rename, of the renamed file; default open) on this
+//                path instead; a shell pattern
 //                ("*" and so on) matches the names of temporary files
 //   FAULT_ERRNO  the error of the failed call; unset: EMFILE for the Nth
 //                call an open, EACCES for an open of FAULT_PATH, EIO for read
-//                and close, ENOSPC for write, EACCES for unlink
+//                and close, ENOSPC for write, EACCES for unlink, EBUSY for
+//                rename
 //   FAULT_ROOM   with FAULT_CALL=write: the disk holds this many more bytes
 //                of FAULT_PATH, as one that fills up mid-write: a write
 //                takes what still fits (a short write), and once nothing
@@ -366,7 +368,9 @@ int unlink(const char* name) {
 int rename(const char* from, const char* to) {
   setUp();
   char full[pathMax];
-  if (under(absolute(from, full))) step();
+  const char* path = absolute(from, full);
+  if (under(path)) step();
+  if (pathFault("rename", path)) return failWith(EBUSY);
   return real<RenameFn>("rename")(from, to);
 }
 

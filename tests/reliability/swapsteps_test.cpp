@@ -8,6 +8,7 @@
 #ifndef _WIN32
 #include <sys/stat.h>
 
+#include <cstring>
 #include <iostream>
 
 #include "sample.h"
@@ -109,6 +110,35 @@ TEST(SwapAtEveryStep, Quorvel) {
   }
   EXPECT_GT(outcomes.steps, 10);
   std::cout << outcomes.line("quorvel") << "\n";
+}
+
+// A rename that the checks at the start could not foresee, refused at the
+// end: the finished list is copied into the display file in place, with
+// the warning. Any other failure of the rename is the run's report, and
+// the old display file stays.
+TEST(RenameRefused, AtTheEndTheListIsCopiedInPlace) {
+  struct Case {
+    int error;
+    int code;
+  };
+  for (Case c : {Case{EPERM, 0}, Case{EBUSY, 0}, Case{EXDEV, 0}, Case{EACCES, 0}, Case{EIO, 162}}) {
+    SCOPED_TRACE("rename fails with " + std::string(std::strerror(c.error)));
+    QuorvelTree tree;
+    std::string old = bbstest::readFile(tree.display());
+    bbstest::RunResult r = runQuorvel(
+        tree, {.fault = {"FAULT_DIR=" + tree.dir.path.string(), "FAULT_CALL=rename",
+                         "FAULT_PATH=" + (tree.bbs() / "DISPLAY" / "quorvel-*.tmp").string(),
+                         "FAULT_ERRNO=" + std::to_string(c.error)}});
+    EXPECT_EQ(r.exitCode, c.code) << r.output;
+    std::string display = bbstest::readFile(tree.display());
+    EXPECT_EQ(display, c.code == 0 ? QuorvelTree::expectedDisplay() : old);
+    EXPECT_EQ(r.errors.find("written in place, not replaced whole: the system refused to rename a "
+                            "new file over it") != std::string::npos,
+              c.code == 0)
+        << r.errors;
+    std::vector<std::string> names = bbstest::entries(tree.bbs() / "DISPLAY");
+    EXPECT_EQ(names, std::vector<std::string>{"DIRSALL.BBS"}) << "no temporary left";
+  }
 }
 
 // A writer that takes no lock makes "3.msg" after pellucid's search and
