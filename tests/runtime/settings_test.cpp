@@ -183,6 +183,26 @@ TEST_F(Settings, EnvironmentOverFile) {
   EXPECT_EQ(rt::settingPlace("DOS_DRIVE_D", place), "");
 }
 
+// The file is read on first use, whichever lookup comes first; an empty
+// value in the file is no origin, and a name that is no setting has no line.
+TEST_F(Settings, LoadedOnFirstUse) {
+  bbstest::writeFile(conf(), "DOS_DRIVE_C=/srv/bbs\nDOS_DRIVE_D=\n");
+  fs::permissions(conf(), fs::perms(0644));
+  bbstest::setEnvironment(rt::settingsFileVariable, conf().string());
+  rt::forgetSettings();
+  EXPECT_STREQ(rt::settingValue("DOS_DRIVE_C"), "/srv/bbs");
+  rt::forgetSettings();
+  EXPECT_EQ(rt::settingOrigin("DOS_DRIVE_C").source, rt::SettingSource::file);
+  EXPECT_EQ(rt::settingOrigin("DOS_DRIVE_D").source, rt::SettingSource::unset);
+  rt::forgetSettings();
+  EXPECT_EQ(rt::settingsFile().settings, 2);
+  bbstest::setEnvironment("BBS_NOT_A_SETTING", "x");
+  rt::SettingOrigin other = rt::settingOrigin("BBS_NOT_A_SETTING");
+  bbstest::unsetEnvironment("BBS_NOT_A_SETTING");
+  EXPECT_EQ(other.source, rt::SettingSource::environment);
+  EXPECT_EQ(other.line, 0);
+}
+
 // A word setting from the file that is no accepted word: the warning says
 // where it stands.
 TEST_F(Settings, BadWordNamesItsLine) {
@@ -192,6 +212,13 @@ TEST_F(Settings, BadWordNamesItsLine) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "test: warning: " + conf().string() +
                 ":2: DOS_NAME_CASE=mixed is not one of asis, lower, upper; using asis\n");
+  // Every accepted word, in any case, is taken without a warning.
+  for (const char* word : {"ASIS", "Lower", "upper"}) {
+    EXPECT_EQ(load(std::string("DOS_NAME_CASE=") + word + "\n"), "");
+    testing::internal::CaptureStderr();
+    rt::checkSettings();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << word;
+  }
   bbstest::setEnvironment("DOS_NAME_CASE", "Mixed");
   testing::internal::CaptureStderr();
   rt::checkSettings();
@@ -412,7 +439,11 @@ TEST_F(Settings, LinkNamedInTheCurrentDirectory) {
 }
 
 // A name that cannot be opened for another reason than a missing file.
-TEST_F(Settings, NameThroughAFile) {
+TEST_F(Settings, NameThroughAFileOrTooLong) {
+  std::string longName = "/" + std::string(5000, 'n');
+  std::string cut = longName.substr(0, 4095);
+  EXPECT_EQ(loadNamed(longName), "test: warning: " + cut + ": settings file not read: " +
+                                     std::strerror(ENAMETOOLONG) + "\n");
   bbstest::writeFile(dir_ / "plain", "x");
   std::string name = (dir_ / "plain" / "bbs.conf").string();
   EXPECT_EQ(loadNamed(name), "test: warning: " + name +
