@@ -192,23 +192,80 @@ TEST(Bridge, UsageErrors) {
 }
 
 TEST(Bridge, WatchesUntilTerminated) {
+  for (int stop : {SIGTERM, SIGINT}) {
+    SampleBbs bbs;
+    Started s =
+        startBridge(bbs, {"--quorvel", QUORVEL_EXE, bbs.spool().string(), "C:\\BBS\\QUORVEL.CTL"});
+    // The batch file's way: written under another name, then renamed.
+    for (const char* node : {"NODE1", "NODE2"}) {
+      bbs.request(std::string(node) + ".NEW", "C:\\BBS\\QUORVEL.CTL\r\n");
+      fs::rename(bbs.spool() / (std::string(node) + ".NEW"),
+                 bbs.spool() / (std::string(node) + ".REQ"));
+      EXPECT_TRUE(appears(bbs.spool() / (std::string(node) + ".COM"))) << node;
+    }
+    kill(s.pid, stop);
+    EXPECT_EQ(waitFor(s), 0) << stop;
+    EXPECT_EQ(bbs.answer("NODE1.COM"), 0);
+    EXPECT_EQ(bbs.answer("NODE2.COM"), 0);
+    EXPECT_EQ(withoutSampleWarning(readFile(s.errors)),
+              "dosbridge: NODE1: C:\\BBS\\QUORVEL.CTL: exit code 0\n"
+              "dosbridge: NODE2: C:\\BBS\\QUORVEL.CTL: exit code 0\n");
+  }
+}
+
+TEST(Bridge, EndsWhenTheSpoolDirectoryGoes) {
   SampleBbs bbs;
   Started s =
       startBridge(bbs, {"--quorvel", QUORVEL_EXE, bbs.spool().string(), "C:\\BBS\\QUORVEL.CTL"});
-  // The batch file's way: written under another name, then renamed.
-  for (const char* node : {"NODE1", "NODE2"}) {
-    bbs.request(std::string(node) + ".NEW", "C:\\BBS\\QUORVEL.CTL\r\n");
-    fs::rename(bbs.spool() / (std::string(node) + ".NEW"),
-               bbs.spool() / (std::string(node) + ".REQ"));
-    EXPECT_TRUE(appears(bbs.spool() / (std::string(node) + ".COM"))) << node;
+  fs::rename(bbs.spool(), bbs.root / "GONE");
+  EXPECT_EQ(waitFor(s), 1);
+  EXPECT_EQ(readFile(s.errors), "dosbridge: " + bbs.spool().string() +
+                                    ": cannot read the spool directory: No such file or "
+                                    "directory\n");
+}
+
+TEST(Bridge, QuorvelEndedByASignalAnswers255) {
+  SampleBbs bbs;
+  path killed = bbs.root / "killed-quorvel";
+  writeFile(killed, "#!/bin/sh\nkill -KILL $$\n");
+  chmod(killed.c_str(), 0755);
+  bbs.request("NODE1.REQ", "C:\\BBS\\QUORVEL.CTL\r\n");
+  Served served = serveOnce(bbs, {"C:\\BBS\\QUORVEL.CTL"}, killed.string());
+  EXPECT_EQ(served.exitCode, 0);
+  EXPECT_EQ(served.log,
+            "dosbridge: NODE1: C:\\BBS\\QUORVEL.CTL: ended by signal 9, exit code 255\n");
+  EXPECT_EQ(bbs.answer("NODE1.COM"), 255);
+}
+
+TEST(Bridge, HelpVersionAndTheEndOfOptions) {
+  SampleBbs bbs;
+  for (const char* help : {"--help", "-h"}) {
+    Started s = startBridge(bbs, {help});
+    EXPECT_EQ(waitFor(s), 0);
+    std::string text = readFile(s.errors);
+    EXPECT_EQ(text.rfind("usage: dosbridge [--once] [--quorvel PROGRAM] SPOOL-DIRECTORY "
+                         "CONTROL-FILE...\n\nWatches SPOOL-DIRECTORY",
+                         0),
+              0u)
+        << text;
+    EXPECT_NE(text.find("2 bad usage.\n"), std::string::npos) << text;
   }
-  kill(s.pid, SIGTERM);
-  EXPECT_EQ(waitFor(s), 0);
-  EXPECT_EQ(bbs.answer("NODE1.COM"), 0);
-  EXPECT_EQ(bbs.answer("NODE2.COM"), 0);
-  EXPECT_EQ(withoutSampleWarning(readFile(s.errors)),
-            "dosbridge: NODE1: C:\\BBS\\QUORVEL.CTL: exit code 0\n"
-            "dosbridge: NODE2: C:\\BBS\\QUORVEL.CTL: exit code 0\n");
+  for (const char* version : {"--version", "-V"}) {
+    Started s = startBridge(bbs, {version});
+    EXPECT_EQ(waitFor(s), 0);
+    EXPECT_EQ(readFile(s.errors), "dosbridge 1.0\n");
+  }
+  // After "--" a name that begins with "-" is the spool directory (here
+  // one in the bridge's current directory, the BBS's).
+  path dashed = bbs.bbs() / "-spool";
+  fs::create_directory(dashed);
+  giveToNobody(dashed);
+  writeFile(dashed / "NODE1.REQ", "C:\\BBS\\QUORVEL.CTL\r\n");
+  giveToNobody(dashed);
+  Started s = startBridge(
+      bbs, {"--once", "--quorvel", QUORVEL_EXE, "--", "-spool", "C:\\BBS\\QUORVEL.CTL"});
+  EXPECT_EQ(waitFor(s), 0) << readFile(s.errors);
+  EXPECT_EQ(bbstest::entries(dashed), std::vector<std::string>{"NODE1.COM"});
 }
 
 }  // namespace
