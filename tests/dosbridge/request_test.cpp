@@ -33,6 +33,13 @@ TEST(RequestName, DosNamesOfRequestsAndTakenRequests) {
       {"NO DE.REQ", false, {}, ""},
       {"A.B.REQ", false, {}, ""},
       {"NODE\x01.REQ", false, {}, ""},
+      {"AZaz09.REQ", true, RequestState::waiting, "AZaz09.COM"},
+      {"NO:1.REQ", false, {}, ""},
+      {"NO[1.REQ", false, {}, ""},
+      {"NO/1.REQ", false, {}, ""},
+      {"NODE1.XEQ", false, {}, ""},
+      {"NODE1.RUX", false, {}, ""},
+      {"NODE1.ZUN", false, {}, ""},
   };
   for (const Case& c : cases) {
     std::optional<dosbridge::RequestName> request = dosbridge::requestName(c.name);
@@ -76,6 +83,9 @@ TEST(AllowedControlFile, CaseAndSeparatorsDoNotMatter) {
   EXPECT_EQ(dosbridge::allowedControlFile("c:\\bbs\\node1.ctl", allowed), &allowed[0]);
   EXPECT_EQ(dosbridge::allowedControlFile("C:/BBS/NODE1.CTL", allowed), &allowed[0]);
   EXPECT_EQ(dosbridge::allowedControlFile("C:\\BBS\\NODE2.CTL", allowed), &allowed[1]);
+  const std::vector<std::string> edges = {"C:\\AZ\\ZAP.CTL"};
+  EXPECT_EQ(dosbridge::allowedControlFile("c:\\az\\zap.ctl", edges), &edges[0]);
+  EXPECT_EQ(dosbridge::allowedControlFile("C:\\A{\\ZAP.CTL", edges), nullptr);
   for (const char* other : {"C:\\BBS\\NODE3.CTL", "C:\\BBS\\NODE1.CT", "C:\\BBS\\NODE1.CTL.",
                             "C:\\BBS\\..\\BBS\\NODE1.CTL", "BBS\\NODE1.CTL", "", "C"}) {
     EXPECT_EQ(dosbridge::allowedControlFile(other, allowed), nullptr) << other;
