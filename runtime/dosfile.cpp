@@ -202,6 +202,19 @@ std::uint32_t foldedHash(const char* name, std::size_t length) {
   return h == 0 ? 1 : h;
 }
 
+// foldedHash of a zero-terminated name, and its length, in one pass.
+std::uint32_t foldedHashOf(const char* name, std::size_t& length) {
+  std::uint32_t h = 2166136261u;
+  std::size_t i = 0;
+  for (; name[i] != '\0'; ++i) {
+    char c = name[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+  }
+  length = i;
+  return h == 0 ? 1 : h;
+}
+
 // The table in use is the first `used` slots of hashes, a power of two
 // that doubles as names come, so that a small directory clears and touches
 // a few pages of it rather than all of them.
@@ -239,16 +252,24 @@ void widen() {
 }
 
 void remember(std::uint32_t hash) {
-  if (!memory.valid || remembered(hash)) return;
+  if (!memory.valid) return;
   // Keep the table at most half full, so that look-ups stay short.
   if (memory.count >= memory.used / 2) {
     if (memory.used == DirectoryMemory::slots) {
-      memory.valid = false;
+      // Full: only a name that is there already leaves the listing whole.
+      memory.valid = remembered(hash);
       return;
     }
     widen();
   }
-  insertHash(hash);
+  // One probe: the hash's slot, or the free one where it goes.
+  std::size_t mask = memory.used - 1;
+  std::size_t i = hash & mask;
+  while (memory.hashes[i] != 0) {
+    if (memory.hashes[i] == hash) return;
+    i = (i + 1) & mask;
+  }
+  memory.hashes[i] = hash;
   ++memory.count;
 }
 
@@ -260,8 +281,8 @@ struct Listing {
 
 bool rememberAndVisit(void* context, const char* name) {
   auto* listing = static_cast<Listing*>(context);
-  std::size_t length = std::strlen(name);
-  remember(foldedHash(name, length));
+  std::size_t length = 0;
+  remember(foldedHashOf(name, length));
   if (looksStaged(name, length)) rememberStaged(name, length);
   if (listing->visit(listing->context, name)) return true;
   listing->stopped = true;

@@ -109,32 +109,50 @@ std::uint64_t marksOf(const std::uint8_t* p) {
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 // Also finds out, in the same pass, which kinds of LF the blocks hold
-// (mayHoldLoneLf, mayHoldCrLf); before is the character before p.
+// (mayHoldLoneLf, mayHoldCrLf); before is the character before p. The kinds
+// are gathered in vectors, each LF against the byte before it (loaded one
+// byte back), and made bits once at the end.
 __attribute__((target("avx2"))) unsigned markBlocksAvx2(const std::uint8_t* p, std::uint32_t blocks,
                                                         std::uint64_t* marks, std::uint8_t before) {
+  if (blocks == 0) return 0;
   const __m256i limit = _mm256_set1_epi8(eof);
   const __m256i lfs = _mm256_set1_epi8(lf);
   const __m256i crs = _mm256_set1_epi8(cr);
-  std::uint64_t crBefore = before == cr ? 1 : 0;
-  std::uint64_t lone = 0, crLf = 0;
-  for (std::uint32_t i = 0; i < blocks; ++i, p += 64) {
-    __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-    __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
-    // movemask gives 32 bits of an int; through uint32_t to keep them.
+#define RT_LOAD(at) _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at))
+  // movemask gives 32 bits of an int; through uint32_t to keep them.
 #define RT_BITS(v) static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(v)))
-    marks[i] = RT_BITS(_mm256_cmpeq_epi8(_mm256_min_epu8(b, limit), b)) << 32 |
-               RT_BITS(_mm256_cmpeq_epi8(_mm256_min_epu8(a, limit), a));
-    std::uint64_t lfBits =
-        RT_BITS(_mm256_cmpeq_epi8(b, lfs)) << 32 | RT_BITS(_mm256_cmpeq_epi8(a, lfs));
-    std::uint64_t crBits =
-        RT_BITS(_mm256_cmpeq_epi8(b, crs)) << 32 | RT_BITS(_mm256_cmpeq_epi8(a, crs));
-#undef RT_BITS
-    std::uint64_t afterCr = crBits << 1 | crBefore;
-    lone |= lfBits & ~afterCr;
-    crLf |= lfBits & afterCr;
-    crBefore = crBits >> 63;
+#define RT_MARK_BLOCK(i)                                                        \
+  do {                                                                          \
+    __m256i a = RT_LOAD(p + 64 * (i));                                          \
+    __m256i b = RT_LOAD(p + 64 * (i) + 32);                                     \
+    marks[i] = RT_BITS(_mm256_cmpeq_epi8(_mm256_min_epu8(b, limit), b)) << 32 | \
+               RT_BITS(_mm256_cmpeq_epi8(_mm256_min_epu8(a, limit), a));        \
+  } while (false)
+  // The first block: the byte before it may lie outside the window's array.
+  RT_MARK_BLOCK(0);
+  unsigned kinds = 0;
+  for (std::uint32_t k = 0; k < 64; ++k) {
+    if (p[k] != lf) continue;
+    kinds |= (k == 0 ? before : p[k - 1]) == cr ? mayHoldCrLf : mayHoldLoneLf;
   }
-  return (lone != 0 ? mayHoldLoneLf : 0u) | (crLf != 0 ? mayHoldCrLf : 0u);
+  __m256i lone = _mm256_setzero_si256();
+  __m256i crLf = _mm256_setzero_si256();
+  for (std::uint32_t i = 1; i < blocks; ++i) {
+    RT_MARK_BLOCK(i);
+    for (std::uint32_t half = 0; half < 64; half += 32) {
+      const std::uint8_t* at = p + 64 * i + half;
+      __m256i isLf = _mm256_cmpeq_epi8(RT_LOAD(at), lfs);
+      __m256i afterCr = _mm256_cmpeq_epi8(RT_LOAD(at - 1), crs);
+      lone = _mm256_or_si256(lone, _mm256_andnot_si256(afterCr, isLf));
+      crLf = _mm256_or_si256(crLf, _mm256_and_si256(afterCr, isLf));
+    }
+  }
+  if (!_mm256_testz_si256(lone, lone)) kinds |= mayHoldLoneLf;
+  if (!_mm256_testz_si256(crLf, crLf)) kinds |= mayHoldCrLf;
+  return kinds;
+#undef RT_MARK_BLOCK
+#undef RT_BITS
+#undef RT_LOAD
 }
 #endif
 
@@ -445,8 +463,7 @@ std::uint16_t readHost(TextFile& file, std::uint8_t* into, std::uint32_t count,
   }
   std::uint16_t code = dosRead(file.host, into, count, got);
   file.bytesRead += got;
-  file.endFound =
-      code == 0 && got > 0 && got < count && file.bytesRead >= file.host.sizeAtOpen;
+  file.endFound = code == 0 && got > 0 && got < count && file.bytesRead >= file.host.sizeAtOpen;
   return code;
 }
 
