@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <sstream>
 
 #include "sample.h"
 #include "smallfilesystem.h"
@@ -322,6 +323,62 @@ TEST(Truncated, RecordsEndTheRunWith100) {
     truncate(tree);
     Snapshot before = bbstest::snapshot(tree.dir.path);
     expectQuorvelStops(tree, before, runQuorvel(tree), 100, false);
+  }
+}
+
+// MWORK\FAREA.DAT cut by another program while the report reads it: the
+// report ends after the last whole record that the file still holds, with
+// exit 0, as atEnd is defined (a record cut in two is still 100). The file
+// has 60 areas, more than one block of reading holds: area 1 (list
+// ONE.LST) and area 60 (TWO.LST) are open to the caller, the others for
+// level 100. The cut comes as area 1's list is opened.
+TEST(Truncated, AreaFileShortenedDuringTheReport) {
+  struct Case {
+    std::size_t records;
+    std::size_t extra;
+    int exitCode;
+  } cases[] = {{30, 0, 0}, {59, 0, 0}, {30, 640, 100}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.records);
+    QuorvelTree tree;
+    std::string areas = areaRecord(0, 0, "Uploads", "C:\\BBS\\LISTS\\ONE.LST");
+    for (int i = 2; i < 60; ++i) areas += areaRecord(100, 0, "Sysop only", "");
+    areas += areaRecord(0, 0, "Flagged", "C:\\BBS\\LISTS\\TWO.LST");
+    bbstest::writeFile(tree.mwork("FAREA.DAT"), areas);
+    bbstest::writeFile(tree.mwork("USERS.SUP"), std::string(2 * 10 + 60 * 2, '\0'));
+
+    // The call that opens ONE.LST, from a run that cuts nothing.
+    path log = tree.dir / "calls.log";
+    bbstest::RunResult whole = runQuorvel(
+        tree, {.fault = {"FAULT_DIR=" + tree.dir.path.string(), "FAULT_LOG=" + log.string()}});
+    ASSERT_EQ(whole.exitCode, 0) << whole.output;
+    EXPECT_EQ(bbstest::readFile(tree.display()),
+              "HELLO" + displaylayout::header + displaylayout::row(1, "Uploads", "   2", "  1.0") +
+                  displaylayout::row(60, "Flagged", "   1", "  0.5") +
+                  displaylayout::footer("   3", "  1.5"));
+    long at = 0;
+    std::istringstream calls(bbstest::readFile(log));
+    for (std::string line; std::getline(calls, line);) {
+      if (line.find(" open ") != std::string::npos && line.ends_with("LISTS/ONE.LST")) {
+        at = std::stol(line);
+        break;
+      }
+    }
+    ASSERT_NE(at, 0);
+
+    std::string cut = std::to_string(at) + " " + std::to_string(c.records * 1280 + c.extra) + " " +
+                      tree.mwork("FAREA.DAT").string();
+    bbstest::RunResult r = runQuorvel(
+        tree, {.fault = {"FAULT_DIR=" + tree.dir.path.string(), "FAULT_SHORTEN=" + cut}});
+    if (c.exitCode == 0) {
+      EXPECT_EQ(r.exitCode, 0) << r.output;
+      EXPECT_EQ(bbstest::readFile(tree.display()),
+                "HELLO" + displaylayout::header +
+                    displaylayout::row(1, "Uploads", "   2", "  1.0") +
+                    displaylayout::footer("   2", "  1.0"));
+    } else {
+      EXPECT_REPORT(r, c.exitCode);
+    }
   }
 }
 

@@ -19,6 +19,9 @@
 //                fits it fails with ENOSPC
 //   FAULT_LOG    written at exit: one line per counted call, "N call path",
 //                the failed one marked with " FAILED"
+//   FAULT_SHORTEN "N SIZE PATH": just before the Nth counted call, which
+//                goes ahead, the file PATH is cut to SIZE bytes, as another
+//                program would cut it while the run reads it
 //
 // Two hooks stand for another user of the directory, at an exact step:
 //   FAULT_SWAP_AT      before the Nth call on the tree (the counted ones, and
@@ -65,7 +68,10 @@ struct State {
   char failPath[pathMax];
   char failCall[16];
   int forcedErrno = 0;
-  long room = -1;  // FAULT_ROOM; -1: unset
+  long room = -1;      // FAULT_ROOM; -1: unset
+  long shortenAt = 0;  // FAULT_SHORTEN
+  long long shortenTo = 0;
+  char shortenPath[pathMax];
   long count = 0;
   long swapAt = 0;  // FAULT_SWAP_AT
   long steps = 0;   // the calls that FAULT_SWAP_AT counts
@@ -126,6 +132,12 @@ void setUp() {
   if (const char* t = getenv("FAULT_SWAP_TARGET")) copyCut(state.swapTarget, pathMax, t);
   if (const char* d = getenv("FAULT_SWAPPED")) copyCut(state.swapped, pathMax, d);
   if (const char* p = getenv("FAULT_PLANT")) copyCut(state.plant, pathMax, p);
+  if (const char* c = getenv("FAULT_SHORTEN")) {
+    int used = 0;
+    if (sscanf(c, "%ld %lld %n", &state.shortenAt, &state.shortenTo, &used) >= 2) {
+      strncpy(state.shortenPath, c + used, sizeof state.shortenPath - 1);
+    }
+  }
 }
 
 // path made absolute with the current directory, into `to`.
@@ -182,6 +194,7 @@ void plantBeforeLink() {
 // Counts a call; true when it is the one to fail.
 bool counted(const char* name, const char* path) {
   ++state.count;
+  if (state.count == state.shortenAt) truncate(state.shortenPath, state.shortenTo);
   bool fail = state.count == state.failAt;
   if (state.count <= maxLogged) {
     Call& c = state.calls[state.count - 1];
