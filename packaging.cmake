@@ -10,12 +10,83 @@ set(BBS_DOC_DIR ${CMAKE_INSTALL_DATAROOTDIR}/doc/${BBS_PACKAGE_NAME})
 
 set(CPACK_PACKAGE_CONTACT "BBS DOS tools maintainers <maintainers@bbs-dos-tools.example>")
 
+if(WIN32)
+  # The Windows ZIP, for a sysop who does not build: one folder
+  # bbs-dos-tools-<version>-win64 with the three programs, the licence, the
+  # manual pages as text, the docs and the sample BBS.
+  #   cpack --config build-win/CPackConfig.cmake   (scripts/windows-zip.sh)
+  # Texts get CR LF line ends, as Windows editors expect them.
+  install(TARGETS quorvel pellucid bbsview DESTINATION .)
+  find_program(BBS_GROFF groff)
+  set(bbs_text_dir ${CMAKE_CURRENT_BINARY_DIR}/windows-text)
+  set(bbs_text_files)
+  function(bbs_windows_text output)
+    add_custom_command(OUTPUT ${bbs_text_dir}/${output} ${ARGN} VERBATIM)
+    set(bbs_text_files ${bbs_text_files} ${bbs_text_dir}/${output} PARENT_SCOPE)
+  endfunction()
+  file(MAKE_DIRECTORY ${bbs_text_dir})
+  if(BBS_GROFF)
+    foreach(page quorvel pellucid bbsview)
+      set(source ${PROJECT_SOURCE_DIR}/docs/man/${page}.1)
+      # Plain text: no escape sequences, and the overstrikes that remain
+      # (a bullet is "+", backspace, "o") taken out.
+      bbs_windows_text(${page}.txt
+                       COMMAND sh -c "LC_ALL=C.UTF-8 MANWIDTH=80 \"$0\" -man -Tascii -P-cbu \"$1\" | sed -e 's/.\\x08//g' -e 's/$/\\r/' > \"$2\""
+                               ${BBS_GROFF} ${source} ${bbs_text_dir}/${page}.txt
+                       DEPENDS ${source})
+    endforeach()
+  else()
+    message(WARNING "no groff: the Windows ZIP gets no manual pages as text")
+  endif()
+  foreach(doc LICENSE README.md docs/quorvel.md docs/pellucid.md docs/reliability.md)
+    get_filename_component(name ${doc} NAME_WE)
+    get_filename_component(extension ${doc} EXT)
+    if(extension STREQUAL "")
+      set(extension .txt)
+    endif()
+    bbs_windows_text(${name}${extension}
+                     COMMAND sh -c "sed 's/$/\\r/' \"$0\" > \"$1\""
+                             ${PROJECT_SOURCE_DIR}/${doc} ${bbs_text_dir}/${name}${extension}
+                     DEPENDS ${PROJECT_SOURCE_DIR}/${doc})
+  endforeach()
+  add_custom_target(windows_text ALL DEPENDS ${bbs_text_files})
+  install(FILES ${bbs_text_files} DESTINATION .)
+  install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/bbs DESTINATION examples)
+  install(FILES ${PROJECT_SOURCE_DIR}/examples/make-sample-bbs.py DESTINATION examples)
+  install(FILES ${PROJECT_SOURCE_DIR}/examples/pellucid/PELLUCID.CFG
+                ${PROJECT_SOURCE_DIR}/examples/pellucid/FAX.LOG
+                ${PROJECT_SOURCE_DIR}/examples/pellucid/showmsg.py
+          DESTINATION examples/pellucid)
+
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_NAME ${BBS_PACKAGE_NAME})
+  set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+  set(CPACK_PACKAGE_FILE_NAME ${BBS_PACKAGE_NAME}-${PROJECT_VERSION}-win64)
+  set(CPACK_STRIP_FILES ON)
+  include(CPack)
+  return()
+endif()
+
 install(TARGETS quorvel pellucid bbsview DESTINATION ${CMAKE_INSTALL_BINDIR})
 # The emulator bridge is built on POSIX hosts only.
 set(bbs_manual_pages quorvel pellucid bbsview)
 if(TARGET dosbridge)
   install(TARGETS dosbridge DESTINATION ${CMAKE_INSTALL_BINDIR})
   list(APPEND bbs_manual_pages dosbridge)
+endif()
+# A stripped install (cmake --install --strip, and the package) also drops
+# the compilers' .comment and .note sections, which only tell how the
+# programs were built, as Debian's own packages do.
+if(CMAKE_OBJCOPY AND NOT WIN32)
+  install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
+      foreach(program ${bbs_manual_pages})
+        execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+                                --remove-section=.note
+                                \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/\${program}\"
+                        COMMAND_ERROR_IS_FATAL ANY)
+      endforeach()
+    endif()")
 endif()
 
 # Manual pages and the changelog are installed compressed, as Debian has
@@ -49,6 +120,7 @@ else()
 endif()
 
 install(FILES ${PROJECT_SOURCE_DIR}/docs/quorvel.md ${PROJECT_SOURCE_DIR}/docs/pellucid.md
+              ${PROJECT_SOURCE_DIR}/docs/reliability.md
               ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/packaging/copyright
         DESTINATION ${BBS_DOC_DIR})
 # The sample BBS and the message viewer, laid out as in the source tree's
@@ -97,6 +169,9 @@ colour codes on a terminal or as an HTML page. The programs work on the
 BBS's own DOS data files, with DOS drive letters mapped to host directories.")
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# The docs convert line ends with unix2dos and run the sample's scripts with
+# python3.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "dos2unix, python3")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

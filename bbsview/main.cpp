@@ -23,6 +23,7 @@
 #include "rt/diagnostic.h"
 #include "rt/dosfile.h"
 #include "rt/failurecause.h"
+#include "rt/inforequest.h"
 #include "rt/settings.h"
 #include "screen.h"
 
@@ -39,17 +40,29 @@ constexpr std::string_view helpText =
     "it: \"@X\" and two hexadecimal digits (background, foreground) change the\n"
     "colours, bytes are code page 437 characters, lines are 80 columns wide.\n"
     "\n"
-    "  --color=WHEN  colours for a terminal: auto (the default: when standard\n"
-    "                output is a terminal and NO_COLOR is not set), always or\n"
-    "                never\n"
-    "  --ansi        the same as --color=always\n"
-    "  --plain       the same as --color=never\n"
-    "  --html        a standalone HTML page, e.g. bbsview --html FILE > page.html\n"
+    "Options:\n"
+    "  --color=WHEN   colours for a terminal: auto (the default: when standard\n"
+    "                 output is a terminal, TERM is not dumb and NO_COLOR is not\n"
+    "                 set), always or never\n"
+    "  --ansi         the same as --color=always\n"
+    "  --plain        the same as --color=never\n"
+    "  --html         a standalone HTML page, e.g. bbsview --html FILE > page.html\n"
+    "  -h, --help     shows this help and ends\n"
+    "  -V, --version  shows the version and the licence and ends\n"
     "\n"
     "The file is a host path or a DOS name (C:\\BBS\\DISPLAY\\DIRSALL.BBS, with\n"
     "DOS_DRIVE_C set), found without regard to case. Without a file, or with\n"
-    "\"-\", the display file is read from standard input. Exit codes: 0 shown;\n"
-    "1 the file could not be read or the output not written; 2 bad usage.\n";
+    "\"-\", the display file is read from standard input.\n"
+    "\n"
+    "Settings (environment variables):\n"
+    "  DOS_DRIVE_X=DIR  the host directory of drive X: (any letter)\n"
+    "  NO_COLOR         set to any text: no colours unless asked for\n"
+    "  TERM=dumb        a terminal that takes no colours: none unless asked for\n"
+    "\n"
+    "Exit status: 0 shown; 1 the file could not be read or the output not\n"
+    "written; 2 bad usage.\n"
+    "\n"
+    "Report bugs to: maintainers@bbs-dos-tools.example\n";
 
 enum class Colour : std::uint8_t { automatic, always, never };
 
@@ -77,6 +90,18 @@ void writeText(std::FILE* stream, std::string_view text) {
   std::exit(std::fflush(stdout) == 0 ? 0 : 1);
 }
 
+// "bbsview 1.0.0", the copyright and the licence.
+[[noreturn]] void answerVersion() {
+  writeText(stdout, "bbsview ");
+  writeText(stdout, rt::packageVersion());
+  writeText(stdout, "\n");
+  for (std::string_view line : rt::versionNotice) {
+    writeText(stdout, line);
+    writeText(stdout, "\n");
+  }
+  answer({});
+}
+
 // The value of --color=WHEN.
 Colour colourChoice(std::string_view when) {
   if (when == "auto") return Colour::automatic;
@@ -98,8 +123,8 @@ Arguments parseArguments(int argc, char** argv) {
   constexpr std::string_view colourPrefix = "--color=";
   for (int i = 1; i < argc; ++i) {
     std::string_view argument = argv[i];
-    if (argument == "--help") answer(usageLine, helpText);
-    if (argument == "--version") answer("bbsview 1.0\n");
+    if (argument == "--help" || argument == "-h") answer(usageLine, helpText);
+    if (argument == "--version" || argument == "-V") answerVersion();
     if (argument == "--ansi" || argument == "--plain") {
       chooseForm(arguments, argv[i]);
       arguments.colour = argument == "--ansi" ? Colour::always : Colour::never;
@@ -128,14 +153,21 @@ bool outputIsTerminal() {
 #endif
 }
 
+bool environmentSet(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr && value[0] != '\0';
+}
+
 // Terminal text gets colours when asked for, or by default when it goes to
-// a terminal and NO_COLOR (set to any text) does not ask for none.
+// a terminal that takes them (TERM is not dumb) and NO_COLOR (set to any
+// text) does not ask for none.
 Output outputOf(const Arguments& arguments) {
   if (arguments.output == Output::html) return Output::html;
   bool colours = arguments.colour == Colour::always;
   if (arguments.colour == Colour::automatic) {
-    const char* noColour = std::getenv("NO_COLOR");
-    colours = outputIsTerminal() && (noColour == nullptr || noColour[0] == '\0');
+    const char* term = std::getenv("TERM");
+    bool dumb = term != nullptr && std::strcmp(term, "dumb") == 0;
+    colours = outputIsTerminal() && !dumb && !environmentSet("NO_COLOR");
   }
   return colours ? Output::ansi : Output::plain;
 }

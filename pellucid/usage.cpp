@@ -14,6 +14,7 @@ namespace {
 constexpr std::string_view usageLines[] = {
     "usage: pellucid [config-file]",
     "       pellucid --check [config-file]",
+    "       pellucid --help | --version",
     "",
     "Announces a received fax: writes one FidoNet stored netmail message",
     "(N.MSG, the lowest free number from 1 up) into the netmail directory,",
@@ -26,29 +27,41 @@ constexpr std::string_view usageLines[] = {
     "             it the lines come from standard input, as does the log",
     "             when its path is empty.",
     "",
-    "--check      a dry run: reads the configuration, the log and the netmail",
-    "             directory as a run does and writes nothing; one line per",
-    "             item, problems marked \"!\"; the exit code is the one a run",
-    "             would end with.",
+    "Options (--check only as the first argument, the others only alone):",
+    "  --check        a dry run: reads the configuration, the log and the netmail",
+    "                 directory as a run does and writes nothing; one line per",
+    "                 item, problems marked \"!\"; the exit code is the one a run",
+    "                 would end with",
+    "  -h, --help     shows this help and ends (also -? and /?)",
+    "  -V, --version  shows the version and the licence and ends",
     "",
-    "Files: DOS names are matched in any case; a drive letter X: is the host",
-    "directory in DOS_DRIVE_X, a name without one is taken from the current",
-    "directory. New message names are spelt as DOS_NAME_CASE says: asis",
-    "(N.MSG, the default), lower or upper; CrashMail on Linux needs lower.",
+    "Files: DOS names are matched in any case; new message names are spelt as",
+    "DOS_NAME_CASE says.",
     "",
-    "PELLUCID_OWN_ADDRESS=zone:net/node is the address the notice is sent",
-    "from (the build's net and node when unset).",
+    "Settings (environment variables):",
+    "  DOS_DRIVE_X=DIR     the host directory of drive X: (any letter); a name",
+    "                      without a drive is taken from the current directory",
+    "  DOS_NAME_CASE=WORD  how new message names are spelt: asis (N.MSG, the",
+    "                      default), lower or upper; CrashMail on Linux needs",
+    "                      lower",
+    "  DOS_LINE_ENDS=WORD  dos (the default: CR ends a line) or any (a lone LF",
+    "                      ends one too, for files written on the host)",
+    "  PELLUCID_OWN_ADDRESS=zone:net/node  the address the notice is sent from",
+    "                      (the build's net and node when unset)",
     "",
-    "Exit codes: 0 done; 255 interrupted; any other code is the number in",
+    "Exit status: 0 done; 255 interrupted; any other code is the number in",
     "the run-time error report (106: bad address or attribute; 215: every",
-    "message number from 1 to 32767 is taken).",
+    "message number from 1 to 32767 is taken), whose cause in words goes to",
+    "standard error.",
+    "",
+    "Report bugs to: maintainers@bbs-dos-tools.example",
 };
 
 }  // namespace
 
 void answerInfoRequest() {
   rt::setProgramName("pellucid");
-  rt::answerInfoRequest(usageLines, "pellucid 1.0");
+  rt::answerInfoRequest(usageLines);
 }
 
 }  // namespace pellucid

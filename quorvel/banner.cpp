@@ -18,6 +18,7 @@ constexpr int white = 15;
 constexpr std::string_view usageLines[] = {
     "usage: quorvel [control-file]",
     "       quorvel --check [control-file]",
+    "       quorvel --help | --version",
     "",
     "Builds DISPLAY\\DIRSALL.BBS, the colour list of the file areas that the",
     "caller on line may see, with their file counts and sizes in megabytes.",
@@ -27,18 +28,31 @@ constexpr std::string_view usageLines[] = {
     "              lines that are not used, and the text that starts the",
     "              display file. Without it the lines come from standard input.",
     "",
-    "--check       a dry run: reads everything a run reads, in its order, and",
-    "              writes nothing; one line per file, value and area, problems",
-    "              marked \"!\"; the exit code is the one a run would end with.",
+    "Options (--check only as the first argument, the others only alone):",
+    "  --check        a dry run: reads everything a run reads, in its order, and",
+    "                 writes nothing; one line per file, value and area, problems",
+    "                 marked \"!\"; the exit code is the one a run would end with",
+    "  -h, --help     shows this help and ends (also -? and /?)",
+    "  -V, --version  shows the version and the licence and ends",
     "",
     "Files: SYSDAT2.DAT gives the BBS home directory; under it quorvel reads",
     "MWORK\\MCONF.DAT, MWORK\\FAREA.DAT, MWORK\\USERS.SUP and the areas' file",
-    "lists, and writes DISPLAY\\DIRSALL.BBS. DOS names are matched in any case;",
-    "a drive letter X: is the host directory in DOS_DRIVE_X, a name without one",
-    "is taken from the current directory.",
+    "lists, and writes DISPLAY\\DIRSALL.BBS. DOS names are matched in any case.",
     "",
-    "Exit codes: 0 done; 9 VARNIK.SYS was not found; 255 interrupted; any other",
-    "code is the number in the run-time error report.",
+    "Settings (environment variables):",
+    "  DOS_DRIVE_X=DIR      the host directory of drive X: (any letter); a name",
+    "                       without a drive is taken from the current directory",
+    "  DOS_NAME_CASE=WORD   how new names are spelt: asis (the default), lower",
+    "                       or upper",
+    "  DOS_LINE_ENDS=WORD   dos (the default: CR ends a line) or any (a lone LF",
+    "                       ends one too, for files written on the host)",
+    "  NO_COLOR, TERM=dumb  the banner without colours or cursor moves",
+    "",
+    "Exit status: 0 done; 9 VARNIK.SYS was not found; 255 interrupted; any",
+    "other code is the number in the run-time error report, whose cause in",
+    "words goes to standard error.",
+    "",
+    "Report bugs to: maintainers@bbs-dos-tools.example",
 };
 
 }  // namespace
@@ -62,7 +76,7 @@ void writeBanner() {
 
 void answerInfoRequest() {
   rt::setProgramName("quorvel");
-  rt::answerInfoRequest(usageLines, "quorvel 1.0");
+  rt::answerInfoRequest(usageLines);
 }
 
 }  // namespace quorvel

@@ -8,6 +8,7 @@
 #include "namefacts.h"
 #include "rt/diagnostic.h"
 #include "rt/doserror.h"
+#include "rt/failure.h"
 
 namespace rt {
 
@@ -171,6 +172,15 @@ void addStandardStream(TextOut& out, int standardStream) {
   out.add(standardStream == 0 ? "standard input" : "standard output");
 }
 
+// A program's one argument that starts with "-" and names no file is most
+// likely a misspelt option ("--chek", "-v"): the line says so, beside the
+// report of the missing file, which stays as it was.
+bool looksLikeOption(std::uint16_t code, std::string_view dosName) {
+  if (code != err::fileNotFound && code != err::pathNotFound) return false;
+  if (dosName.size() < 2 || dosName[0] != '-') return false;
+  return programArgument(1).view() == dosName;
+}
+
 }  // namespace
 
 std::size_t describeCause(std::uint16_t code, std::string_view dosName, char* text,
@@ -220,6 +230,7 @@ void writeFailureDiagnostic(std::uint16_t code, bool hasFile, std::string_view d
     lookUp(dosName, name);
     addFile(fileOut, name);
     addCause(causeOut, code, aboutTheName(code) ? &name : nullptr);
+    if (looksLikeOption(code, dosName)) causeOut.add("; no such option; see --help");
   }
   writeDiagnostic({{file, fileOut.length}, ": ", {cause, causeOut.length}, after});
 }

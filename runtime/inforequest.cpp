@@ -43,7 +43,11 @@ void warnExtraArguments(int first) {
 
 }  // namespace
 
-void answerInfoRequest(std::span<const std::string_view> usageLines, std::string_view version) {
+std::string_view packageVersion() {
+  return BBS_PACKAGE_VERSION;
+}
+
+void answerInfoRequest(std::span<const std::string_view> usageLines) {
   ShortString first = programArgument(1);
   if (programArgument(2).length == 0) {
     if (isHelpRequest(first.view())) {
@@ -51,7 +55,10 @@ void answerInfoRequest(std::span<const std::string_view> usageLines, std::string
       halt(0);
     }
     if (isVersionRequest(first.view())) {
-      writeLines({&version, 1});
+      ShortString version = concat(concat(programName(), " ").view(), packageVersion());
+      writeString(standardOutput, version.view());
+      writeLineEnd(standardOutput);
+      writeLines(versionNotice);
       halt(0);
     }
   }

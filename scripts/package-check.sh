@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the Debian package, checks it with lintian (no error, no warning),
+# Builds the Debian package, checks it with lintian (not one tag, pedantic
+# and informational ones included),
 # installs it with dpkg, checks that the programs run, that the manual pages
 # and docs are in place and that the README's tour works from the installed
 # files alone, removes it again and checks that nothing is left behind.
@@ -42,10 +43,12 @@ debs=("$build"/${package}_*.deb)
 deb=${debs[0]}
 dpkg-deb --info "$deb" | sed -n 's/^ \(Package\|Version\|Depends\):/  \1:/p'
 
-echo "== lintian $(basename "$deb")"
-# Informational tags (hardening hints, an unneeded .comment section) are
-# shown but do not fail the check; errors and warnings do.
-lintian --fail-on error,warning "$deb" || fail "lintian found errors or warnings"
+echo "== lintian --pedantic -I $(basename "$deb")"
+# Every tag counts, down to the informational and pedantic ones (hardening,
+# unneeded sections): lintian must have nothing to say.
+said=$(lintian --pedantic -I --fail-on error,warning,info,pedantic "$deb") ||
+  fail "lintian: $said"
+[ -z "$said" ] || fail "lintian: $said"
 
 echo "== dpkg -i $(basename "$deb")"
 # Remove it again whatever goes wrong from here on.
@@ -54,8 +57,12 @@ dpkg -i "$deb" >/dev/null
 
 for program in "${programs[@]}"; do
   [ "$(command -v "$program")" = "/usr/bin/$program" ] || fail "$program is not /usr/bin/$program"
-  version=$("/usr/bin/$program" --version | tr -d '\r')
-  [ "$version" = "$program 1.0" ] || fail "$program --version said '$version'"
+  # The package's version and its licence, as the copyright file has it.
+  answer=$("/usr/bin/$program" --version | tr -d '\r')
+  version=$(head -n 1 <<<"$answer")
+  [ "$version" = "$program $(dpkg-deb -f "$deb" Version)" ] ||
+    fail "$program --version said '$version'"
+  grep -q "^License: MIT " <<<"$answer" || fail "$program --version names no licence: $answer"
   page=$(man -w "$program")
   [ "$page" = "/usr/share/man/man1/$program.1.gz" ] || fail "man -w $program gave '$page'"
   MANWIDTH=80 man -P cat "$program" 2>/dev/null | grep -q "EXIT STATUS" ||
@@ -63,13 +70,14 @@ for program in "${programs[@]}"; do
   echo "  $program: $version, $page"
 done
 docs=/usr/share/doc/$package
-for doc in quorvel.md pellucid.md README.md copyright changelog.gz examples/make-sample-bbs.py \
+for doc in quorvel.md pellucid.md reliability.md README.md copyright changelog.gz examples/make-sample-bbs.py \
   examples/bbs/BBS/QUORVEL.CTL examples/pellucid/PELLUCID.CFG examples/pellucid/FAX.LOG \
   examples/pellucid/showmsg.py examples/bbs-dos-tools.conf examples/dosbox/QUORVEL.BAT \
   examples/dosbox/dosbridge.service examples/fax/new_fax examples/fax/hylafax-faxrcvd \
   examples/fax/efax-notify examples/fax/FaxDispatch examples/fax/FAXHOOK.CFG; do
   [ -f "$docs/$doc" ] || fail "$docs/$doc is missing"
 done
+grep -q "^License: Expat$" "$docs/copyright" || fail "the copyright file grants no MIT licence"
 shown=$(printf '@X0E\xCD\r\n' | NO_COLOR= /usr/bin/bbsview --ansi)
 [ "$shown" = $'\e[0;93;40m\u2550\e[0m' ] || fail "bbsview showed '$shown'"
 

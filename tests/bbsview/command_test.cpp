@@ -53,9 +53,9 @@ TEST(Command, ColoursOnAPipeOnlyWhenAsked) {
 
 #ifndef _WIN32
 // bbsview with a pseudo-terminal as its standard output (raw: the bytes as
-// written), on a file holding the bytes.
+// written), on a file holding the bytes, with TERM set to term.
 std::string viewOnTerminal(std::string_view bytes, const std::vector<std::string>& options,
-                           const char* noColour) {
+                           const char* noColour, const char* term = "xterm") {
   bbstest::TempDir dir;
   bbstest::writeFile(dir / "DIRSALL.BBS", bytes);
   std::string file = (dir / "DIRSALL.BBS").string();
@@ -78,6 +78,7 @@ std::string viewOnTerminal(std::string_view bytes, const std::vector<std::string
     } else {
       unsetenv("NO_COLOR");
     }
+    setenv("TERM", term, 1);
     std::vector<char*> argv{const_cast<char*>(BBSVIEW_EXE)};
     for (const std::string& o : options) argv.push_back(const_cast<char*>(o.c_str()));
     argv.push_back(file.data());
@@ -108,8 +109,8 @@ std::string viewOnTerminal(std::string_view bytes, const std::vector<std::string
 }
 #endif
 
-// By default a terminal gets colours, unless NO_COLOR or --color=never asks
-// for none.
+// By default a terminal gets colours, unless NO_COLOR, TERM=dumb or
+// --color=never asks for none.
 TEST(Command, ColoursOnATerminalByDefault) {
 #ifdef _WIN32
   GTEST_SKIP() << "a pseudo-terminal is POSIX";
@@ -120,6 +121,9 @@ TEST(Command, ColoursOnATerminalByDefault) {
   EXPECT_BYTES("a\n", viewOnTerminal("@X0Ea", {"--color=never"}, nullptr));
   EXPECT_BYTES("a\n", viewOnTerminal("@X0Ea", {"--plain"}, nullptr));
   EXPECT_BYTES(coloured, viewOnTerminal("@X0Ea", {"--color=always"}, "1"));
+  EXPECT_BYTES("a\n", viewOnTerminal("@X0Ea", {}, nullptr, "dumb"));
+  EXPECT_BYTES(coloured, viewOnTerminal("@X0Ea", {"--color=always"}, nullptr, "dumb"));
+  EXPECT_BYTES(coloured, viewOnTerminal("@X0Ea", {}, nullptr, "dumber"));
 #endif
 }
 
@@ -197,9 +201,20 @@ TEST(Command, HelpAndVersion) {
   EXPECT_EQ(help.exitCode, 0);
   EXPECT_EQ(manualSynopsis(), "bbsview [--ansi | --plain | --html | --color=WHEN] [file]");
   EXPECT_EQ(help.output.substr(0, help.output.find('\n') + 1), "usage: " + manualSynopsis() + "\n");
-  bbstest::RunResult version = runProgram(BBSVIEW_EXE, {"--version"});
-  EXPECT_EQ(version.exitCode, 0);
-  EXPECT_EQ(version.output, "bbsview 1.0\n");
+  bbstest::expectHelpParts(help.output, "bbsview");
+  for (const char* setting : {"NO_COLOR", "TERM=dumb"}) {
+    EXPECT_NE(help.output.find(setting), std::string::npos) << setting;
+  }
+  // The short forms, as quorvel and pellucid have them.
+  bbstest::RunResult shortHelp = runProgram(BBSVIEW_EXE, {"-h"});
+  EXPECT_EQ(shortHelp.exitCode, 0);
+  EXPECT_EQ(shortHelp.output, help.output);
+  for (const char* request : {"--version", "-V"}) {
+    SCOPED_TRACE(request);
+    bbstest::RunResult version = runProgram(BBSVIEW_EXE, {request});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.output, bbstest::versionAnswer("bbsview", "\n"));
+  }
 }
 
 // A usage error names the argument it rejects, then shows the usage line;

@@ -84,7 +84,7 @@ TEST(PellucidDiagnostics, ShortFormsOfHelpAndVersion) {
   }
   RunResult version = tree.run({}, {"-V"});
   EXPECT_EQ(version.exitCode, 0);
-  EXPECT_EQ(version.output, "pellucid 1.0\r\n");
+  EXPECT_EQ(version.output, bbstest::versionAnswer("pellucid", "\r\n"));
   EXPECT_TRUE(fs::is_empty(tree.net));
 }
 

@@ -32,7 +32,10 @@ TEST(PellucidUsage, HelpStartsWithTheSynopsis) {
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(manualSynopsis(), "pellucid [config-file]");
   EXPECT_EQ(r.output.substr(0, r.output.find('\n') + 1), "usage: " + manualSynopsis() + "\r\n");
-  EXPECT_NE(r.output.find("Exit codes:"), std::string::npos);
+  bbstest::expectHelpParts(r.output, "pellucid");
+  for (const char* setting : {"DOS_NAME_CASE=", "DOS_LINE_ENDS="}) {
+    EXPECT_NE(r.output.find(setting), std::string::npos) << setting;
+  }
   EXPECT_TRUE(fs::is_empty(tree.net));
 }
 
@@ -40,7 +43,7 @@ TEST(PellucidUsage, Version) {
   NoticeTree tree;
   RunResult r = tree.run({}, {"--version"});
   EXPECT_EQ(r.exitCode, 0);
-  EXPECT_EQ(r.output, "pellucid 1.0\r\n");
+  EXPECT_EQ(r.output, bbstest::versionAnswer("pellucid", "\r\n"));
 }
 
 TEST(PellucidUsage, WithAnotherArgumentHelpIsTheConfigurationPath) {

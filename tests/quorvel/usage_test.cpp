@@ -13,12 +13,15 @@ TEST(Usage, HelpAndVersion) {
   EXPECT_EQ(help.exitCode, 0);
   EXPECT_EQ(help.output.substr(0, 31), "usage: quorvel [control-file]\r\n");
   EXPECT_NE(help.output.find("VARNIK.SYS"), std::string::npos);
-  EXPECT_NE(help.output.find("Exit codes"), std::string::npos);
   EXPECT_EQ(help.output.find("QUORVEL v1.0"), std::string::npos);
+  bbstest::expectHelpParts(help.output, "quorvel");
+  for (const char* setting : {"DOS_NAME_CASE=", "DOS_LINE_ENDS=", "NO_COLOR"}) {
+    EXPECT_NE(help.output.find(setting), std::string::npos) << setting;
+  }
 
   bbstest::RunResult version = bbs.run({"--version"});
   EXPECT_EQ(version.exitCode, 0);
-  EXPECT_EQ(version.output, "quorvel 1.0\r\n");
+  EXPECT_EQ(version.output, bbstest::versionAnswer("quorvel", "\r\n"));
   EXPECT_FALSE(bbstest::fs::exists(bbs.displayFile()));
 }
 
@@ -44,7 +47,7 @@ TEST(Usage, ShortForms) {
   }
   bbstest::RunResult version = bbs.run({"-V"});
   EXPECT_EQ(version.exitCode, 0);
-  EXPECT_EQ(version.output, "quorvel 1.0\r\n");
+  EXPECT_EQ(version.output, bbstest::versionAnswer("quorvel", "\r\n"));
   EXPECT_FALSE(bbstest::fs::exists(bbs.displayFile()));
 }
 

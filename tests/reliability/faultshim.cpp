@@ -308,6 +308,22 @@ int open64(const char* path, int flags, ...) {
   return openWith("open64", path, flags, mode);
 }
 
+// The checked forms that a build with _FORTIFY_SOURCE calls for an open
+// whose flags the compiler cannot see (they have no mode: no O_CREAT).
+int __open_2(const char* path, int flags) {
+  return openWith("open", path, flags, 0);
+}
+
+int __open64_2(const char* path, int flags) {
+  return openWith("open64", path, flags, 0);
+}
+
+// The checked read, for a buffer whose size the compiler knows.
+ssize_t __read_chk(int fd, void* data, size_t count, size_t size) {
+  if (count > size) abort();
+  return read(fd, data, count);
+}
+
 int openat(int dirfd, const char* path, int flags, ...) {
   va_list args;
   va_start(args, flags);

@@ -169,6 +169,28 @@ std::string crLfLines(const std::vector<std::string>& each) {
   return text;
 }
 
+std::string versionAnswer(const std::string& program, const std::string& lineEnd) {
+  std::string text = program + " " + BBS_PACKAGE_VERSION + lineEnd;
+  for (const char* line : {
+           "Copyright (C) 2026 the quorvel and pellucid developers.",
+           "License: MIT (the file LICENSE; /usr/share/doc/bbs-dos-tools/copyright).",
+           "This is free software: you are free to change and redistribute it.",
+           "There is NO WARRANTY, to the extent permitted by law.",
+       }) {
+    text += line + lineEnd;
+  }
+  return text;
+}
+
+void expectHelpParts(const std::string& help, const std::string& program) {
+  for (const std::string& part : std::vector<std::string>{
+           "usage: " + program + " ", "\nOptions", "  -h, --help ", "  -V, --version ",
+           "\nSettings (environment variables):", "  DOS_DRIVE_X=", "\nExit status: 0 ",
+           "\nReport bugs to: maintainers@bbs-dos-tools.example"}) {
+    EXPECT_NE(help.find(part), std::string::npos) << "no \"" << part << "\" in:\n" << help;
+  }
+}
+
 std::string rootShown(std::string text, const fs::path& root) {
   const std::string from = root.string();
   for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at)) {

@@ -112,6 +112,15 @@ std::string showControls(std::string_view text);
 // Each line with CR LF after it, as the programs write their lines.
 std::string crLfLines(const std::vector<std::string>& each);
 
+// What --version answers for a program: its name and the project's version
+// ("quorvel 1.0.0"), the copyright and the MIT licence, each line ending in
+// lineEnd (CR LF for quorvel and pellucid, LF for bbsview).
+std::string versionAnswer(const std::string& program, const std::string& lineEnd);
+
+// Checks that a --help answer has the parts that people look for: the
+// usage, the options, the settings, the exit status and where bugs go.
+void expectHelpParts(const std::string& help, const std::string& program);
+
 // A program's output with every mention of a temporary directory shown as
 // ROOT, so that it can be compared with a fixed text.
 std::string rootShown(std::string text, const fs::path& root);
