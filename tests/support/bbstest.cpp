@@ -185,7 +185,8 @@ std::string versionAnswer(const std::string& program, const std::string& lineEnd
 void expectHelpParts(const std::string& help, const std::string& program) {
   for (const std::string& part : std::vector<std::string>{
            "usage: " + program + " ", "\nOptions", "  -h, --help ", "  -V, --version ",
-           "\nSettings (environment variables):", "  DOS_DRIVE_X=", "\nExit status: 0 ",
+           "\nSettings (environment variables):", "  DOS_DRIVE_X=", "  BBS_DOS_TOOLS_CONF=FILE ",
+           "/etc/bbs-dos-tools.conf", "\nExit status: 0 ",
            "\nReport bugs to: maintainers@bbs-dos-tools.example"}) {
     EXPECT_NE(help.find(part), std::string::npos) << "no \"" << part << "\" in:\n" << help;
   }
