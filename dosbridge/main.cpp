@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "rt/diagnostic.h"
+#include "rt/inforequest.h"
 #include "spool.h"
 
 namespace {
@@ -36,9 +37,13 @@ constexpr std::string_view helpText =
     "\n"
     "  --once             serve the waiting requests, then end\n"
     "  --quorvel PROGRAM  the program to run (default: quorvel, on PATH)\n"
+    "  -h, --help         shows this help and ends\n"
+    "  -V, --version      shows the version and the licence and ends\n"
     "\n"
     "Exit codes: 0 stopped by SIGTERM or SIGINT (or --once done); 1 the spool\n"
-    "directory cannot be read, or started as root; 2 bad usage.\n";
+    "directory cannot be read, or started as root; 2 bad usage.\n"
+    "\n"
+    "Report bugs to: maintainers@bbs-dos-tools.example\n";
 
 volatile std::sig_atomic_t stopRequested = 0;
 
@@ -61,6 +66,18 @@ void writeText(std::FILE* stream, std::string_view text) {
   std::exit(std::fflush(stdout) == 0 ? 0 : 1);
 }
 
+// "dosbridge 1.0.0", the copyright and the licence, as the other programs.
+[[noreturn]] void answerVersion() {
+  writeText(stdout, "dosbridge ");
+  writeText(stdout, rt::packageVersion());
+  writeText(stdout, "\n");
+  for (std::string_view line : rt::versionNotice) {
+    writeText(stdout, line);
+    writeText(stdout, "\n");
+  }
+  answer({});
+}
+
 struct Arguments {
   bool once = false;
   dosbridge::Bridge bridge;
@@ -75,7 +92,7 @@ Arguments readArguments(int argc, char** argv) {
       writeText(stdout, usageLine);
       answer(helpText);
     }
-    if (argument == "--version" || argument == "-V") answer("dosbridge 1.0\n");
+    if (argument == "--version" || argument == "-V") answerVersion();
     if (argument == "--once") {
       arguments.once = true;
     } else if (argument == "--quorvel") {

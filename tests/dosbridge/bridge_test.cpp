@@ -191,6 +191,22 @@ TEST(Bridge, UsageErrors) {
                                           "directory\n");
 }
 
+// --help and --version as the other programs answer them.
+TEST(Bridge, HelpAndVersion) {
+  bbstest::RunResult help = bbstest::runProgram(DOSBRIDGE_EXE, {"--help"}, {});
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_NE(help.output.find("  -V, --version "), std::string::npos) << help.output;
+  EXPECT_NE(help.output.find("\nReport bugs to: maintainers@bbs-dos-tools.example\n"),
+            std::string::npos);
+  EXPECT_EQ(bbstest::runProgram(DOSBRIDGE_EXE, {"-h"}, {}).output, help.output);
+  for (const char* request : {"--version", "-V"}) {
+    SCOPED_TRACE(request);
+    bbstest::RunResult version = bbstest::runProgram(DOSBRIDGE_EXE, {request}, {});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.output, bbstest::versionAnswer("dosbridge", "\n"));
+  }
+}
+
 TEST(Bridge, WatchesUntilTerminated) {
   for (int stop : {SIGTERM, SIGINT}) {
     SampleBbs bbs;

@@ -35,9 +35,9 @@ inline bool runAsRoot() {
 // Everything under a directory, the directory too, given to nobody.
 inline void giveToNobody(const path& root) {
   if (!runAsRoot()) return;
-  lchown(root.c_str(), nobody, nobody);
+  EXPECT_EQ(lchown(root.c_str(), nobody, nobody), 0) << root;
   for (const auto& entry : fs::recursive_directory_iterator(root)) {
-    lchown(entry.path().c_str(), nobody, nobody);
+    EXPECT_EQ(lchown(entry.path().c_str(), nobody, nobody), 0) << entry.path();
   }
 }
 
