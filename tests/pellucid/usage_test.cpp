@@ -33,7 +33,7 @@ TEST(PellucidUsage, HelpStartsWithTheSynopsis) {
   EXPECT_EQ(manualSynopsis(), "pellucid [config-file]");
   EXPECT_EQ(r.output.substr(0, r.output.find('\n') + 1), "usage: " + manualSynopsis() + "\r\n");
   bbstest::expectHelpParts(r.output, "pellucid");
-  for (const char* setting : {"DOS_NAME_CASE=", "DOS_LINE_ENDS="}) {
+  for (const char* setting : {"DOS_NAME_CASE=", "DOS_LINE_ENDS=", "PELLUCID_OWN_ADDRESS="}) {
     EXPECT_NE(r.output.find(setting), std::string::npos) << setting;
   }
   EXPECT_TRUE(fs::is_empty(tree.net));
