@@ -269,7 +269,7 @@ TEST(Bridge, HelpVersionAndTheEndOfOptions) {
   for (const char* version : {"--version", "-V"}) {
     Started s = startBridge(bbs, {version});
     EXPECT_EQ(waitFor(s), 0);
-    EXPECT_EQ(readFile(s.errors), "dosbridge 1.0\n");
+    EXPECT_EQ(readFile(s.errors), bbstest::versionAnswer("dosbridge", "\n"));
   }
   // After "--" a name that begins with "-" is the spool directory (here
   // one in the bridge's current directory, the BBS's).
