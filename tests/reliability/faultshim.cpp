@@ -194,7 +194,9 @@ void plantBeforeLink() {
 // Counts a call; true when it is the one to fail.
 bool counted(const char* name, const char* path) {
   ++state.count;
-  if (state.count == state.shortenAt) truncate(state.shortenPath, state.shortenTo);
+  if (state.count == state.shortenAt && truncate(state.shortenPath, state.shortenTo) != 0) {
+    state.shortenAt = 0;  // the file stays as it was; the test sees no cut
+  }
   bool fail = state.count == state.failAt;
   if (state.count <= maxLogged) {
     Call& c = state.calls[state.count - 1];
