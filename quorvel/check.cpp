@@ -176,7 +176,7 @@ void checkDisplayFile(Check& c, rt::ShortString homeDirectory) {
     rt::put(c.line, ", written in place: ");
     rt::put(c.line, rt::dosInPlaceReason(way));
   }
-  emit(c);
+  emit(c, rt::putOtherSpellings(c, name.view(), facts));
 }
 
 // The description as the report shows it: 40 bytes, a zero byte as a blank;
@@ -221,6 +221,21 @@ struct Totals {
   double megabytes = 0;  // the rows' values added unrounded, as the report does
 };
 
+// A tab in the name column of an entry: the column is 14 characters,
+// whatever a tab looks like, so the size is read from a wrong place.
+bool putTabbedNames(Check& c, const rt::FileFacts& facts) {
+  if (facts.tabbedNames == 0) return false;
+  rt::put(c.line, "; a tab in the name column (the first 14 characters) of line ");
+  rt::putNumber(c.line, facts.firstTabbedName);
+  if (facts.tabbedNames > 1) {
+    rt::put(c.line, " and ");
+    rt::putNumber(c.line, facts.tabbedNames - 1);
+    rt::put(c.line, facts.tabbedNames == 2 ? " more" : " more lines");
+  }
+  rt::put(c.line, ": the size is read after the 14th character, not after the tab");
+  return true;
+}
+
 // The list of one area: read for every area, so that a list that fails
 // shows, but it stops the real run only when the caller sees the area.
 void checkList(Check& c, const FileAreaRecord& area, std::optional<bool> seen, Totals& totals) {
@@ -248,6 +263,7 @@ void checkList(Check& c, const FileAreaRecord& area, std::optional<bool> seen, T
   rt::StepStop stop;
   if (!rt::runStep([&] { count = countList(name.view()); }, stop)) {
     putCause(c, static_cast<std::uint16_t>(stop.exitCode), name.view());
+    (void)putTabbedNames(c, facts);  // perhaps why
     if (seen.value_or(false)) {
       putStop(c, stop);
       noteStop(c, stop.exitCode);
@@ -282,7 +298,9 @@ void checkList(Check& c, const FileAreaRecord& area, std::optional<bool> seen, T
     rt::putNumber(c.line, facts.lines);
     rt::put(c.line, facts.lines == 1 ? " line, " : " lines, ");
     problem = rt::putLineEnds(c, facts);
+    problem = putTabbedNames(c, facts) || problem;
   }
+  problem = rt::putOtherSpellings(c, name.view(), facts) || problem;
   emit(c, problem);
   if (seen.value_or(false)) {
     totals.files += count.fileCount;

@@ -44,8 +44,25 @@ std::uint8_t block[64 * 1024];
 struct Scan {
   bool ended = false;  // a character 26 was seen
   bool afterCr = false;
-  bool lineOpen = false;  // characters since the last line end
+  bool lineOpen = false;     // characters since the last line end
+  std::uint32_t column = 0;  // characters of the line so far
+  bool entry = false;        // the line does not start with a blank
+  bool tabbed = false;       // a tab in the line's first 14 characters
 };
+
+// Where a line of a file list starts a file entry, a tab among its first 14
+// characters (the name column) pushes the size out of its place.
+void noteNameColumn(FileFacts& facts, Scan& scan, std::uint8_t c) {
+  if (scan.column == 0) {
+    scan.entry = c != ' ';
+    scan.tabbed = false;
+  }
+  if (c == '\t' && scan.column < 14 && scan.entry && !scan.tabbed) {
+    scan.tabbed = true;
+    if (facts.tabbedNames++ == 0) facts.firstTabbedName = facts.lines + 1;
+  }
+  ++scan.column;
+}
 
 void scanBytes(FileFacts& facts, Scan& scan, const std::uint8_t* data, std::uint32_t count) {
   for (std::uint32_t i = 0; i < count && !scan.ended; ++i) {
@@ -66,14 +83,17 @@ void scanBytes(FileFacts& facts, Scan& scan, const std::uint8_t* data, std::uint
     if (c == '\r') {
       scan.afterCr = true;
       scan.lineOpen = false;
+      scan.column = 0;
       ++facts.lines;
     } else if (c == '\n') {
       // A lone LF is no line end for DOS text, but it is one for the eye.
       ++facts.loneLf;
       ++facts.lines;
       scan.lineOpen = false;
+      scan.column = 0;
     } else {
       scan.lineOpen = true;
+      noteNameColumn(facts, scan, c);
     }
   }
 }
@@ -297,6 +317,56 @@ void putSize(CheckRun& c, std::uint32_t size) {
   put(c.line, size == 1 ? " byte" : " bytes");
 }
 
+namespace {
+
+struct Spellings {
+  std::string_view wanted;  // the name's last part, as the program wrote it
+  const char* used;         // the entry that the name resolves to
+  CheckLine* line;
+  int others = 0;
+};
+
+bool noteSpelling(void* context, const char* name) {
+  auto* s = static_cast<Spellings*>(context);
+  std::size_t length = std::strlen(name);
+  if (!sameNameIgnoringCase(name, length, s->wanted.data(), s->wanted.size()) ||
+      std::strcmp(name, s->used) == 0) {
+    return true;
+  }
+  put(*s->line, s->others++ == 0 ? "; also present as " : ", ");
+  putShown(*s->line, {name, length});
+  return true;
+}
+
+// The last part of a host path.
+const char* lastPart(const char* path) {
+  const char* base = path;
+  for (const char* p = path; *p != '\0'; ++p) {
+    if (*p == '/' || *p == '\\') base = p + 1;
+  }
+  return base;
+}
+
+}  // namespace
+
+bool putOtherSpellings(CheckRun& c, std::string_view dosName, const FileFacts& facts) {
+  if (facts.pathCode != 0 || facts.hostPath[0] == '\0' || dosName.empty()) return false;
+  // The directory part of the DOS name, as the program wrote it.
+  std::size_t cut = dosName.size();
+  while (cut > 0 && dosName[cut - 1] != '\\' && dosName[cut - 1] != '/' && dosName[cut - 1] != ':')
+    --cut;
+  char directory[80];
+  std::size_t n = cut < sizeof directory - 1 ? cut : sizeof directory - 1;
+  std::memcpy(directory, dosName.data(), n);
+  directory[n] = '\0';
+  Spellings s{dosName.substr(cut), lastPart(facts.hostPath), &c.line};
+  if (s.wanted.empty()) return false;
+  if (dosListDirectory(directory, noteSpelling, &s) != 0 || s.others == 0) return false;
+  put(c.line, " in its directory: a run uses ");
+  putShown(c.line, s.used);
+  return true;
+}
+
 bool putLineEnds(CheckRun& c, const FileFacts& facts) {
   char style[96];
   put(c.line, lineEndStyle(facts, style));
@@ -342,6 +412,7 @@ FileFacts describeText(CheckRun& c, std::string_view what, std::string_view dosN
   putNumber(c.line, facts.lines);
   put(c.line, facts.lines == 1 ? " line, " : " lines, ");
   bool problem = putLineEnds(c, facts);
+  problem = putOtherSpellings(c, dosName, facts) || problem;
   emit(c, problem);
   return facts;
 }
@@ -370,7 +441,7 @@ FileFacts describeRecords(CheckRun& c, std::string_view what, std::string_view d
     putSize(c, rest);
     put(c.line, " more");
   }
-  emit(c);
+  emit(c, putOtherSpellings(c, dosName, facts));
   return facts;
 }
 

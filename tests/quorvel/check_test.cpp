@@ -224,6 +224,31 @@ const std::vector<Broken>& brokenCases() {
        {"!   list: C:\\BBS\\FILES\\DOORS.LST (ROOT/BBS/FILES/DOORS.LST): bad numeric format: "
         "a number that cannot be read (106); a real run ends here with Runtime error 106 at 0015:",
         "  area 6 \"Programming: Pascal and C Sources\": seen (security level 20 >= 10)"}},
+      // A name present in two spellings: the run takes one, and the check
+      // says which (the one as written, where there is one).
+      {"NamesInTwoSpellings",
+       [](const path& bbs) {
+         bbstest::writeFile(bbs / "FILES" / "Utils.Lst", "ANOTHER.ZIP   1\r\n");
+         fs::copy_file(bbs / "MWORK" / "FAREA.DAT", bbs / "MWORK" / "farea.dat");
+       },
+       true,
+       0,
+       {"! area file: C:\\BBS\\MWORK\\FAREA.DAT (ROOT/BBS/MWORK/FAREA.DAT): 15360 bytes, 12 "
+        "records of 1280 bytes; also present as farea.dat in its directory: a run uses FAREA.DAT",
+        "!   list: C:\\BBS\\FILES\\UTILS.LST (ROOT/BBS/FILES/UTILS.LST): 4 files, 0.4 MB; 263 "
+        "bytes, 4 lines, CR LF; also present as Utils.Lst in its directory: a run uses "
+        "UTILS.LST\r\n"}},
+      // Tabs in the name column: the size is read from its 15th character on.
+      {"TabInTheNameColumn",
+       [](const path& bbs) {
+         bbstest::writeFile(bbs / "FILES" / "DOORS.LST",
+                            "FILE.ZIP\t\t12345   03-12-95\r\n  more\r\nA\tB           7\r\n");
+       },
+       true,
+       0,
+       {"!   list: C:\\BBS\\FILES\\DOORS.LST (ROOT/BBS/FILES/DOORS.LST): 2 files, 0.0 MB; 53 "
+        "bytes, 3 lines, CR LF; a tab in the name column (the first 14 characters) of line 1 and 1 "
+        "more: the size is read after the 14th character, not after the tab\r\n"}},
       {"MissingUserSupplement",
        [](const path& bbs) { fs::remove(bbs / "MWORK" / "USERS.SUP"); },
        true,

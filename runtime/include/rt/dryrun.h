@@ -65,7 +65,11 @@ struct FileFacts {
   std::uint32_t loneLf = 0;  // LF with no CR before it
   std::uint32_t loneCr = 0;  // CR with no LF after it
   bool endMark = false;      // a character 26 stands before the physical end
-  bool notDisk = false;      // a device or a pipe: opened, not read through
+  // Lines that do not start with a blank and hold a tab in their first 14
+  // characters (the name column of a file list), and the first of them.
+  std::uint32_t tabbedNames = 0;
+  std::uint32_t firstTabbedName = 0;
+  bool notDisk = false;  // a device or a pipe: opened, not read through
 };
 
 // Reads the file that a DOS name gives (cut at 79 characters, as assign
@@ -149,6 +153,11 @@ void putStop(CheckRun& c, const StepStop& stop);
 // real run ends; notes the stop.
 void stopLine(CheckRun& c, std::string_view what, std::string_view dosName, const FileFacts& facts,
               const StepStop& stop);
+
+// "; also present as NAME2 in its directory: a run uses NAME1" when the
+// file's name matches more entries than one without regard to case (the
+// run takes one of them), and true then; nothing and false otherwise.
+bool putOtherSpellings(CheckRun& c, std::string_view dosName, const FileFacts& facts);
 
 // The line-end style, and true for a problem: a lone LF, which DOS text
 // reads as an ordinary character unless DOS_LINE_ENDS=any.
