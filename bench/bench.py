@@ -62,8 +62,8 @@ DIRLOOP = None  # the directory-read floor of the build: see dirloop.cpp
 
 
 def spawn(argv, cwd, env, timeout=600):
-    """Runs argv in cwd through the launcher, with standard input and output
-    on /dev/null: wall time, CPU time and peak resident set of that run."""
+    """Runs argv in cwd through the launcher, with standard input, output
+    and error on /dev/null: wall time, CPU time and peak resident set of that run."""
     out = subprocess.run([LAUNCHER, cwd, str(timeout)] + argv, env=env, check=True,
                          stdout=subprocess.PIPE).stdout.split()
     return Run(float(out[0]), float(out[1]), int(out[2]), int(out[3]))

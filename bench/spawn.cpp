@@ -2,7 +2,8 @@
 //
 //   benchspawn DIR TIMEOUT PROGRAM [ARGUMENT...]
 //
-// PROGRAM runs in DIR with standard input and output on /dev/null, and is
+// PROGRAM runs in DIR with standard input, output and error on /dev/null
+// (the trees' missing lists get a warning each on standard error), and is
 // killed after TIMEOUT seconds. One line goes to standard output: wall
 // seconds, CPU seconds (user + system), peak resident set in KB, exit status
 // (128 + signal after a signal).
@@ -62,6 +63,7 @@ int main(int argc, char** argv) {
   if (child == 0) {
     dup2(null, 0);
     dup2(null, 1);
+    dup2(null, 2);
     execv(argv[3], argv + 3);
     _exit(127);
   }
