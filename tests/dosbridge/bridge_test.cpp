@@ -94,6 +94,15 @@ TEST(Bridge, RefusesWhatItMayNotRunAndSaysWhy) {
   }
 }
 
+TEST(Bridge, ARequestOf512BytesIsRead) {
+  SampleBbs bbs;
+  std::string first = "C:\\BBS\\QUORVEL.CTL\r\n";
+  bbs.request("NODE1.REQ", first + std::string(512 - first.size(), '\n'));
+  Served served = serveOnce(bbs);
+  EXPECT_EQ(served.log, "dosbridge: NODE1: C:\\BBS\\QUORVEL.CTL: exit code 0\n");
+  EXPECT_EQ(bbs.answer("NODE1.COM"), 0);
+}
+
 TEST(Bridge, RefusesRequestsThatAreNoPlainSmallFiles) {
   SampleBbs bbs;
   bbs.request("NODE1.REQ", std::string(513, 'C'));
@@ -130,6 +139,8 @@ TEST(Bridge, ARequestTakenBeforeItStoppedIsServedFirst) {
   bbs.request("NODE2.REQ", "C:\\BBS\\QUORVEL.CTL\r\n");
   bbs.request("NODE2.COM", std::string("\xB8\x07\x4C\xCD\x21", 5));
   bbs.request("NODE1.RUN", "C:\\BBS\\QUORVEL.CTL\r\n");
+  // An answer it was writing when it stopped.
+  bbs.request("NODE1.ANS", std::string("\xB8\x07", 2));
   auto at = fs::file_time_type::clock::now();
   fs::last_write_time(bbs.spool() / "NODE2.REQ", at - std::chrono::seconds(30));
   Served served = serveOnce(bbs);
@@ -139,6 +150,91 @@ TEST(Bridge, ARequestTakenBeforeItStoppedIsServedFirst) {
   EXPECT_EQ(bbs.answer("NODE1.COM"), 0);
   EXPECT_EQ(bbs.answer("NODE2.COM"), 0);
   EXPECT_EQ(bbstest::entries(bbs.spool()), (std::vector<std::string>{"NODE1.COM", "NODE2.COM"}));
+}
+
+// A stand-in for quorvel that writes what the spool holds while it runs
+// (and, with a marker, waits for the marker to go), then runs quorvel.
+path watchingQuorvel(const SampleBbs& bbs, bool wait = false) {
+  path program = bbs.root / "watching-quorvel";
+  std::string script = "#!/bin/sh\nls " + bbs.spool().string() + " >> " +
+                       (bbs.root / "while-running.txt").string() + "\n";
+  if (wait) {
+    script += "touch " + (bbs.root / "running").string() + "\nwhile [ -e " +
+              (bbs.root / "running").string() + " ]; do sleep 0.05; done\n";
+  }
+  writeFile(program, script + "exec " + QUORVEL_EXE + " \"$@\"\n");
+  chmod(program.c_str(), 0755);
+  giveToNobody(bbs.root.path);
+  return program;
+}
+
+TEST(Bridge, WhileQuorvelRunsTheRequestIsTakenAndNoOldAnswerIsThere) {
+  SampleBbs bbs;
+  bbs.request("NODE1.REQ", "C:\\BBS\\QUORVEL.CTL\r\n");
+  bbs.request("NODE1.COM", std::string("\xB8\x07\x4C\xCD\x21", 5));
+  Served served = serveOnce(bbs, {"C:\\BBS\\QUORVEL.CTL"}, watchingQuorvel(bbs).string());
+  EXPECT_EQ(served.exitCode, 0) << served.log;
+  EXPECT_EQ(readFile(bbs.root / "while-running.txt"), "NODE1.RUN\n");
+  EXPECT_EQ(bbs.answer("NODE1.COM"), 0);
+}
+
+TEST(Bridge, AStopWaitsForTheRunningQuorvelAndServesNoMore) {
+  SampleBbs bbs;
+  bbs.request("NODE1.REQ", "C:\\BBS\\QUORVEL.CTL\r\n");
+  bbs.request("NODE2.REQ", "C:\\BBS\\QUORVEL.CTL\r\n");
+  fs::last_write_time(bbs.spool() / "NODE1.REQ",
+                      fs::file_time_type::clock::now() - std::chrono::seconds(30));
+  path program = watchingQuorvel(bbs, true);
+  Started s = startBridge(
+      bbs, {"--quorvel", program.string(), bbs.spool().string(), "C:\\BBS\\QUORVEL.CTL"});
+  ASSERT_TRUE(appears(bbs.root / "running"));
+  kill(s.pid, SIGTERM);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  fs::remove(bbs.root / "running");
+  EXPECT_EQ(waitFor(s), 0);
+  EXPECT_EQ(withoutSampleWarning(readFile(s.errors)),
+            "dosbridge: NODE1: C:\\BBS\\QUORVEL.CTL: exit code 0\n");
+  EXPECT_EQ(bbs.answer("NODE1.COM"), 0);
+  EXPECT_EQ(bbstest::entries(bbs.spool()), (std::vector<std::string>{"NODE1.COM", "NODE2.REQ"}));
+}
+
+TEST(Bridge, ARequestItCannotTakeIsToldOnce) {
+  SampleBbs bbs;
+  bbs.request("NODE1.REQ", "C:\\BBS\\QUORVEL.CTL\r\n");
+  chmod(bbs.spool().c_str(), 0555);
+  Started s =
+      startBridge(bbs, {"--quorvel", QUORVEL_EXE, bbs.spool().string(), "C:\\BBS\\QUORVEL.CTL"});
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));  // several looks
+  kill(s.pid, SIGTERM);
+  EXPECT_EQ(waitFor(s), 0);
+  chmod(bbs.spool().c_str(), 0755);
+  EXPECT_EQ(readFile(s.errors),
+            "dosbridge: NODE1.REQ: cannot take the request: Permission denied\n");
+  EXPECT_EQ(bbstest::entries(bbs.spool()), std::vector<std::string>{"NODE1.REQ"});
+}
+
+TEST(Bridge, KeepsNoFilesOpenBetweenLooks) {
+  SampleBbs bbs;
+  Started s =
+      startBridge(bbs, {"--quorvel", QUORVEL_EXE, bbs.spool().string(), "C:\\BBS\\QUORVEL.CTL"});
+  for (int node = 1; node <= 5; ++node) {
+    std::string stem = "NODE" + std::to_string(node);
+    bbs.request(stem + ".NEW", "C:\\BBS\\QUORVEL.CTL\r\n");
+    fs::rename(bbs.spool() / (stem + ".NEW"), bbs.spool() / (stem + ".REQ"));
+    EXPECT_TRUE(appears(bbs.spool() / (stem + ".COM"))) << stem;
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // more looks
+  // Standard input, output and error only, between two looks (a look that
+  // is under way has the spool directory open: a few tries).
+  const std::vector<std::string> standard = {"0", "1", "2"};
+  std::vector<std::string> open;
+  for (int i = 0; i < 50 && open != standard; ++i) {
+    open = bbstest::entries("/proc/" + std::to_string(s.pid) + "/fd");
+    std::this_thread::sleep_for(std::chrono::milliseconds(7));
+  }
+  kill(s.pid, SIGTERM);
+  EXPECT_EQ(waitFor(s), 0);
+  EXPECT_EQ(open, standard);
 }
 
 TEST(Bridge, QuorvelThatCannotStartAnswersTwo) {

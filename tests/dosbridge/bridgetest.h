@@ -118,6 +118,7 @@ inline Started startBridge(const SampleBbs& bbs, std::vector<std::string> argume
     dup2(in, 0);
     dup2(err, 1);
     dup2(err, 2);
+    for (int fd = 3; fd < 1024; ++fd) close(fd);  // as a service manager starts it
     if (runAsRoot() && !asRoot) {
       if (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0) _exit(125);
     }

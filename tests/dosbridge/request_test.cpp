@@ -40,6 +40,8 @@ TEST(RequestName, DosNamesOfRequestsAndTakenRequests) {
       {"NODE1.XEQ", false, {}, ""},
       {"NODE1.RUX", false, {}, ""},
       {"NODE1.ZUN", false, {}, ""},
+      {"N\x80\xFF.REQ", true, RequestState::waiting, "N\x80\xFF.COM"},  // code page 437 letters
+      {"N\x7F.REQ", false, {}, ""},
   };
   for (const Case& c : cases) {
     std::optional<dosbridge::RequestName> request = dosbridge::requestName(c.name);
@@ -71,6 +73,8 @@ TEST(RequestContents, TheFirstLineWithoutItsBlanks) {
       {"C:\\BBS\\Q\x1B[2JUORVEL.CTL\r\n", std::nullopt},
       {std::string("C:\\BBS\\Q\0.CTL", 13), std::nullopt},
       {"C:\\BBS\\Q\tX.CTL", std::nullopt},
+      {"  NODE2.CTL  \r\n", "NODE2.CTL"},
+      {"C:\\BBS\\Q\x7F.CTL", std::nullopt},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(dosbridge::requestedControlFile(c.contents), c.name) << c.contents;
@@ -86,6 +90,7 @@ TEST(AllowedControlFile, CaseAndSeparatorsDoNotMatter) {
   const std::vector<std::string> edges = {"C:\\AZ\\ZAP.CTL"};
   EXPECT_EQ(dosbridge::allowedControlFile("c:\\az\\zap.ctl", edges), &edges[0]);
   EXPECT_EQ(dosbridge::allowedControlFile("C:\\A{\\ZAP.CTL", edges), nullptr);
+  EXPECT_EQ(dosbridge::allowedControlFile("D:\\AZ\\ZAP.CTL", edges), nullptr);
   for (const char* other : {"C:\\BBS\\NODE3.CTL", "C:\\BBS\\NODE1.CT", "C:\\BBS\\NODE1.CTL.",
                             "C:\\BBS\\..\\BBS\\NODE1.CTL", "BBS\\NODE1.CTL", "", "C"}) {
     EXPECT_EQ(dosbridge::allowedControlFile(other, allowed), nullptr) << other;
