@@ -20,6 +20,18 @@ extern char** environ;
 
 namespace bbstest {
 
+namespace {
+
+// The machine's own settings file (/etc/bbs-dos-tools.conf) is never read
+// by the programs a test starts: a test that wants one names it. Set when
+// the test executable starts, so that it holds under every runner (ctest,
+// the qemu and wine scripts), unless the runner has set it itself.
+[[maybe_unused]] const bool machineSettingsIgnored = [] {
+  return setenv("BBS_DOS_TOOLS_CONF", "", 0) == 0;
+}();
+
+}  // namespace
+
 TempDir::TempDir() {
   std::string templ = (fs::temp_directory_path() / "bbstest-XXXXXX").string();
   if (mkdtemp(templ.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
