@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Where the time goes: system-call counts (strace -c), user and system time
 # (perf stat), sampled hot spots (perf record) and instruction counts
-# (callgrind), for quorvel on the large tree and pellucid on 32,000
-# messages. Run bench/run.sh first: it builds build-bench and makes the
+# (callgrind), for quorvel on the large tree (and perf record on the trees
+# of short lines and of very large lists) and pellucid on 32,000 messages. Run bench/run.sh first: it builds build-bench and makes the
 # inputs. Reports go to $BENCH_DIR/profile; tools that are missing are skipped.
 set -euo pipefail
 
@@ -14,6 +14,7 @@ mkdir -p "$out"
 
 tree=$scratch/tree-999x2000
 small=$scratch/tree-999x250
+shapes=("$scratch/tree-short-999x2000" "$scratch/tree-10x200000")
 mail=$scratch/netmail-32000
 for d in "$tree" "$small" "$mail"; do
   [[ -f $d/manifest.json ]] || { echo "missing $d: run bench/run.sh first" >&2; exit 2; }
@@ -53,6 +54,15 @@ if have perf; then
   echo "== sampled hot spots, quorvel"
   perf report -i "$out/quorvel.perf" --no-children --stdio 2>/dev/null |
     grep -E '^ +[0-9]' | head -12 || true
+  for shape in "${shapes[@]}"; do
+    [[ -f $shape/manifest.json ]] || continue
+    name=$(basename "$shape")
+    run "perfrecord-$name" "$shape" perf record -q -e cpu-clock -F 5000 -o "$out/$name.perf" \
+      "${quorvel[@]}"
+    echo "== sampled hot spots, quorvel on $name"
+    perf report -i "$out/$name.perf" --no-children --stdio 2>/dev/null |
+      grep -E '^ +[0-9]' | head -8 || true
+  done
 fi
 
 if have valgrind; then
