@@ -5,6 +5,7 @@
 
 #include "rt/diagnostic.h"
 #include "rt/failure.h"
+#include "rt/failurecause.h"
 #include "rt/inforequest.h"
 #include "rt/textfile.h"
 
@@ -26,11 +27,20 @@ std::uint16_t appendDigit(std::uint16_t value, char digit) {
 // The next character of the address, as readChar gives it: a character 26
 // is returned and passed like any other. The physical end before the
 // address is complete, where readChar would yield 26 for ever and the
-// search would never end, stops the run with 106 instead.
-char readAddressChar(rt::TextFile& file) {
-  if (rt::atPhysicalEnd(file)) rt::RunErrorOn(rt::err::badNumericFormat, file.name, 0);
+// search would never end, stops the run with 106 instead; the line on
+// standard error says what is missing (missing) and the form to write.
+char readAddressChar(rt::TextFile& file, const char* missing) {
+  if (rt::atPhysicalEnd(file)) {
+    rt::explainNextFailure(missing);
+    rt::RunErrorOn(rt::err::badNumericFormat, file.name, 0);
+  }
   return rt::readChar(file);
 }
+
+constexpr const char* noColon =
+    "bad numeric format: no \":\" after line 3, where the address belongs: write zone:net/node";
+constexpr const char* noSlash =
+    "bad numeric format: the address has no \"/\" after its \":\": write zone:net/node";
 
 // The name keeps at most 35 characters, so that its zero byte still fits.
 void readRecipient(rt::TextFile& file, char (&recipient)[recipientSize]) {
@@ -48,7 +58,7 @@ void readRecipient(rt::TextFile& file, char (&recipient)[recipientSize]) {
 // which only a check shows: the stored message has no field for it.
 std::uint16_t skipZone(rt::TextFile& file) {
   std::uint16_t zone = 0;
-  for (char c = readAddressChar(file); c != ':'; c = readAddressChar(file)) {
+  for (char c = readAddressChar(file, noColon); c != ':'; c = readAddressChar(file, noColon)) {
     if (isDigit(c)) zone = appendDigit(zone, c);
   }
   return zone;
@@ -57,7 +67,7 @@ std::uint16_t skipZone(rt::TextFile& file) {
 // The digits up to the slash, whatever stands between them.
 std::uint16_t readNet(rt::TextFile& file) {
   std::uint16_t net = 0;
-  for (char c = readAddressChar(file); c != '/'; c = readAddressChar(file)) {
+  for (char c = readAddressChar(file, noSlash); c != '/'; c = readAddressChar(file, noSlash)) {
     if (isDigit(c)) net = appendDigit(net, c);
   }
   return net;
@@ -96,7 +106,7 @@ NoticeConfig readNoticeConfig(std::string_view name) {
   config.zone = skipZone(file);
   config.destNet = readNet(file);
   config.destNode = readNode(file);
-  config.attribute = static_cast<std::uint16_t>(rt::readInteger(file));
+  config.attribute = static_cast<std::uint16_t>(rt::readNumberField(file, "the message attribute"));
   rt::skipLine(file);
   rt::close(file);
   return config;

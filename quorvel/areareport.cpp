@@ -166,7 +166,7 @@ ListCount countList(std::string_view path) {
     }
     countEntries(tally, 1);
     rt::skipChars(list, 13);  // the rest of the name column, line ends and 26 included
-    tally.bytes += rt::readInteger(list);
+    tally.bytes += rt::readNumberField(list, "the file size");
     rt::skipLine(list);
   }
   rt::close(list);

@@ -41,7 +41,7 @@ void openDropFile(rt::ShortString dropDirectory, rt::TextFile& file) {
 std::int16_t readUserIndex(rt::ShortString dropDirectory) {
   rt::TextFile drop;
   openDropFile(dropDirectory, drop);
-  std::int32_t userNumber = rt::readInteger(drop);
+  std::int32_t userNumber = rt::readNumberField(drop, "the user number");
   rt::skipLine(drop);
   rt::close(drop);
   return static_cast<std::int16_t>(narrowed(userNumber, 1, drop) - 1);
@@ -51,7 +51,7 @@ std::int16_t readSecurityLevel(rt::ShortString dropDirectory) {
   rt::TextFile drop;
   openDropFile(dropDirectory, drop);
   for (int line = 1; line <= 3; ++line) rt::skipLine(drop);
-  std::int32_t level = rt::readInteger(drop);
+  std::int32_t level = rt::readNumberField(drop, "the security level");
   rt::skipLine(drop);
   rt::close(drop);
   return narrowed(level, -32768, drop);

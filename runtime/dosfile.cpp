@@ -129,7 +129,7 @@ int hostCreateAccess(const char* directory);  // 0 when the process may add entr
 // create does and writing nothing: 0, or the DOS code (101 for a device
 // that takes no bytes, such as a full one).
 std::uint16_t hostCheckDevice(const char* path);
-std::uint64_t hostUniqueNumber();             // differs between runs and calls
+std::uint64_t hostUniqueNumber();  // differs between runs and calls
 // Holds back the user interrupt while a stage changes state, so that its
 // handler finds every stage either open or closed, never half way.
 void hostHoldInterrupt(bool hold);
@@ -1114,8 +1114,7 @@ std::uint16_t dosOpen(const char* dosName, OpenMode mode, HostFile& file) {
     return countOpened(hostOpenStaged(slot->temp, slot->lock, mode, file), file);
   }
   Resolved r;
-  if (mode == OpenMode::readOnly || mode == OpenMode::readOnlyFile ||
-      mode == OpenMode::readWrite) {
+  if (mode == OpenMode::readOnly || mode == OpenMode::readOnlyFile || mode == OpenMode::readWrite) {
     // A file that exists as written is opened without a look-up first.
     ParsedName name;
     std::size_t baseLength = 0;
@@ -1179,6 +1178,13 @@ void dosExamineName(const char* dosName, NameFacts& facts) {
   facts.directory = resolved && r.stat.directory;
   facts.readOnly = resolved && r.stat.readOnly;
   facts.device = resolved && r.stat.device;
+  facts.diskFull = hostLastErrorWasDiskFull();
+  facts.directoryLocked = false;
+  if (resolved && !r.stat.directory && r.path[0] != '\0') {
+    char directory[hostPathMax];
+    parentOf(r.path, directory);
+    facts.directoryLocked = hostCreateAccess(directory) != 0;
+  }
   std::size_t length = 0;
   facts.hostPath[0] = '\0';
   if (r.path[0] == '\0') return;

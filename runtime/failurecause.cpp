@@ -8,7 +8,9 @@
 #include "namefacts.h"
 #include "rt/diagnostic.h"
 #include "rt/doserror.h"
+#include "rt/dosfile.h"
 #include "rt/failure.h"
+#include "rt/textfile.h"
 
 namespace rt {
 
@@ -83,6 +85,16 @@ bool isStandardName(std::string_view dosName) {
   return dosName.empty();
 }
 
+// The host path without its last part: the directory that holds it.
+void addDirectoryOf(TextOut& out, std::string_view hostPath) {
+  std::size_t slash = hostPath.find_last_of("/\\");
+  if (slash == std::string_view::npos) {
+    out.add(".");
+  } else {
+    out.add(hostPath.substr(0, slash == 0 || hostPath[slash - 1] == ':' ? slash + 1 : slash));
+  }
+}
+
 // What the host shows for the name, where it adds to the number's meaning.
 void addNameFacts(TextOut& out, std::uint16_t code, const NameFacts& facts) {
   switch (facts.problem) {
@@ -120,6 +132,20 @@ void addNameFacts(TextOut& out, std::uint16_t code, const NameFacts& facts) {
     out.add("path not found: no directory ");
     out.add(facts.hostPath);
     return;
+  }
+  if (code == err::accessDenied && !facts.directory && !facts.readOnly) {
+    // DOS says 5 for a disk without room for a new entry, and for a
+    // directory that may not be written: the cause is not the file.
+    if (facts.diskFull) {
+      out.add("the disk is full: no room for a new file (no free blocks or inodes)");
+      return;
+    }
+    if (facts.directoryLocked) {
+      out.add("access denied: the directory ");
+      addDirectoryOf(out, facts.hostPath);
+      out.add(" may not be written");
+      return;
+    }
   }
   out.add(meaningOf(code));
   if (code == err::accessDenied && facts.exists) {
@@ -181,7 +207,114 @@ bool looksLikeOption(std::uint16_t code, std::string_view dosName) {
   return programArgument(1).view() == dosName;
 }
 
+// The last token that readInteger could not take, and where it ended.
+struct BadNumber {
+  bool known = false;
+  bool onDisk = false;    // a file that can be read again for its line
+  bool lfAsCrLf = false;  // lone LFs came in as CR LF (DOS_LINE_ENDS=any)
+  char name[80] = {};     // the file's bound name
+  char token[32] = {};
+  std::size_t length = 0;
+  std::uint64_t bytesRead = 0;  // host bytes read from the file so far
+  std::uint32_t endsAfter = 0;  // line ends read in but not yet consumed
+};
+BadNumber badNumber;
+
+std::string_view numberField;  // what readNumberField reads, while it reads
+char explanation[160];
+std::size_t explanationLength = 0;
+
+bool isDigit(char c, bool hexadecimal) {
+  if (c >= '0' && c <= '9') return true;
+  return hexadecimal && ((c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'));
+}
+
+// A token that has a number's form (a sign, then digits, or "$" and
+// hexadecimal digits) and that readInteger still refused is too large.
+bool hasNumberForm(std::string_view token) {
+  if (!token.empty() && (token[0] == '+' || token[0] == '-')) token.remove_prefix(1);
+  bool hexadecimal = !token.empty() && token[0] == '$';
+  if (hexadecimal) token.remove_prefix(1);
+  if (token.empty()) return false;
+  for (char c : token) {
+    if (!isDigit(c, hexadecimal)) return false;
+  }
+  return true;
+}
+
+// The line, counted from 1, on which the token began: the line ends among
+// the bytes read so far, less those not yet consumed. 0 when the file
+// cannot be read again.
+std::uint32_t lineOfBadNumber() {
+  if (!badNumber.onDisk) return 0;
+  HostFile file;
+  if (dosOpen(badNumber.name, OpenMode::readOnly, file) != 0) return 0;
+  std::uint8_t block[4096];
+  std::uint64_t left = badNumber.bytesRead;
+  std::uint64_t ends = 0;
+  std::uint8_t before = 0;
+  while (left > 0) {
+    std::uint32_t got = 0;
+    std::uint32_t ask = left < sizeof block ? static_cast<std::uint32_t>(left) : sizeof block;
+    if (dosRead(file, block, ask, got) != 0 || got == 0) break;
+    for (std::uint32_t i = 0; i < got; ++i) {
+      std::uint8_t c = block[i];
+      if (c == 13 || (c == 10 && before != 13 && badNumber.lfAsCrLf)) ++ends;
+      before = c;
+    }
+    left -= got;
+  }
+  (void)dosClose(file);
+  if (left != 0 || ends < badNumber.endsAfter) return 0;
+  return static_cast<std::uint32_t>(ends - badNumber.endsAfter + 1);
+}
+
+// "bad numeric format: the file size "98,304" is not a whole number".
+void addBadNumber(TextOut& out) {
+  std::string_view token(badNumber.token, badNumber.length);
+  out.add("bad numeric format: ");
+  out.add(numberField.empty() ? "the text" : numberField);
+  out.add(" \"");
+  out.add(token);
+  out.add(hasNumberForm(token) ? "\" does not fit in 32 bits" : "\" is not a whole number");
+}
+
+void addLine(TextOut& out, std::uint32_t line) {
+  char text[32];
+  std::snprintf(text, sizeof text, ", line %u", static_cast<unsigned>(line));
+  out.add(text);
+}
+
 }  // namespace
+
+void noteBadNumber(const TextFile& file, const char* token, std::size_t length) {
+  badNumber.known = true;
+  badNumber.onDisk = file.host.kind == HostKind::disk && file.name[0] != '\0';
+  badNumber.lfAsCrLf = file.lfAsCrLf;
+  std::memcpy(badNumber.name, file.name, sizeof badNumber.name);
+  badNumber.length = length < sizeof badNumber.token ? length : sizeof badNumber.token;
+  std::memcpy(badNumber.token, token, badNumber.length);
+  badNumber.bytesRead = file.bytesRead;
+  // Every line end reads in as a CR (a lone LF under DOS_LINE_ENDS=any
+  // gets one), and the token holds none.
+  badNumber.endsAfter = 0;
+  for (std::uint32_t i = file.pos; i < file.end; ++i) {
+    if (file.window[i] == 13) ++badNumber.endsAfter;
+  }
+}
+
+std::int32_t readNumberField(TextFile& file, std::string_view field, Site site) {
+  numberField = field;
+  std::int32_t value = readInteger(file, site);
+  numberField = {};
+  return value;
+}
+
+void explainNextFailure(std::string_view cause) {
+  TextOut out(explanation, sizeof explanation);
+  out.add(cause);
+  explanationLength = out.length;
+}
 
 std::size_t describeCause(std::uint16_t code, std::string_view dosName, char* text,
                           std::size_t size) {
@@ -221,7 +354,27 @@ void writeFailureDiagnostic(std::uint16_t code, bool hasFile, std::string_view d
   }
   char file[hostPathMax + 96];
   TextOut fileOut(file, sizeof file);
-  if (isStandardName(dosName)) {
+  char bound[80];
+  bindName(bound, dosName);
+  bool badNumberHere =
+      code == err::badNumericFormat && badNumber.known && std::strcmp(bound, badNumber.name) == 0;
+  if (explanationLength != 0 || badNumberHere) {
+    if (isStandardName(dosName)) {
+      addStandardStream(fileOut, standardStream);
+    } else {
+      LookedUp name;
+      lookUp(dosName, name);
+      addFile(fileOut, name);
+    }
+    if (explanationLength != 0) {
+      causeOut.add({explanation, explanationLength});
+      explanationLength = 0;
+    } else {
+      if (std::uint32_t line = lineOfBadNumber(); line != 0) addLine(fileOut, line);
+      addBadNumber(causeOut);
+      badNumber.known = false;
+    }
+  } else if (isStandardName(dosName)) {
     addStandardStream(fileOut, standardStream);
     addCause(causeOut, code, nullptr);
   } else {

@@ -25,6 +25,12 @@ struct NameFacts {
   bool directory = false;
   bool readOnly = false;
   bool device = false;  // a device, pipe or socket (found without opening it)
+  // The directory that holds the entry (resolved) may not be given new
+  // entries by this process: a create there fails with 5.
+  bool directoryLocked = false;
+  // The last host error that the layer turned into a DOS number was a full
+  // disk where DOS says 5 (ENOSPC at a create: no blocks or no inodes left).
+  bool diskFull = false;
   char hostPath[hostPathMax] = {};
 };
 
@@ -32,5 +38,9 @@ struct NameFacts {
 // relative to the current directory is given from the current directory,
 // so that a message shows where the file was looked for.
 void dosExamineName(const char* dosName, NameFacts& facts);
+
+// Whether the last host error that the layer turned into a DOS number was
+// a full disk that DOS reports as 5 (ENOSPC at a create). Per host.
+bool hostLastErrorWasDiskFull();
 
 }  // namespace rt

@@ -17,6 +17,7 @@
 
 #include "dosname.h"
 #include "rt/diagnostic.h"
+#include "rt/failurecause.h"
 #include "rt/settings.h"
 #include "rt/textscan.h"
 #include "textbuffer.h"
@@ -390,6 +391,7 @@ std::int32_t readIntegerIn(TextFile& file) {
   std::int32_t value = 0;
   if (!convertInteger(token, length, value)) {
     setError(err::badNumericFormat);
+    noteBadNumber(file, token, length);  // for the line on standard error
     return 0;
   }
   return value;

@@ -122,8 +122,8 @@ void PrintTo(const BadConfigCase& c, std::ostream* os) {
 
 // The address must be complete before the end of the text; character 26
 // marks that end as the physical end does.
-const char* const attribute = "rt::readInteger(file)";
-const char* const addressEnd = "rt::atPhysicalEnd(file)) rt::RunError";
+const char* const attribute = "rt::readNumberField(file, \"the message attribute\")";
+const char* const addressEnd = "rt::RunErrorOn(rt::err::badNumericFormat, file.name, 0)";
 
 const BadConfigCase badConfigCases[] = {
     {"attributeWithLetter", "2:250/10 12a\r\n", 106, attribute},

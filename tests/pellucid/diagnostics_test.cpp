@@ -2,6 +2,10 @@
 // report (standard output keeps the report's bytes), a notice that no mail
 // processor will send, the short forms of --help and --version, and
 // arguments beyond the first.
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 #include <string>
 
 #include "pellucidtest.h"
@@ -29,8 +33,8 @@ TEST(PellucidDiagnostics, FileFailures) {
        "D:\\FAX\\FAX.LOG: drive D: is not mapped; set DOS_DRIVE_D to its host directory "
        "(run-time error 003)"},
       {"incomplete address", config("2:250\r\n"), 106, configModule,
-       "NOTICE.CFG ({}/NOTICE.CFG): bad numeric format: a number that cannot be read "
-       "(run-time error 106)"},
+       "NOTICE.CFG ({}/NOTICE.CFG): bad numeric format: the address has no \"/\" after its "
+       "\":\": write zone:net/node (run-time error 106)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -72,6 +76,84 @@ TEST(PellucidDiagnostics, NotSentWithoutTheLocalBit) {
                  readMessage(tree.net / "1.MSG"));
   }
 }
+
+#ifndef _WIN32
+// What the line of a bad configuration says: the line, the text and the
+// field of a bad attribute, and the form of an address that is missing.
+// The report and the exit code stay those of 106.
+TEST(PellucidDiagnostics, BadConfigurationSaysWhatToWrite) {
+  struct Case {
+    const char* name;
+    std::string addressLines;
+    std::string line;  // after "pellucid: NOTICE.CFG (ROOT/NOTICE.CFG)"
+  };
+  const Case cases[] = {
+      {"a C-style attribute", "2:250/10 0x100\r\n",
+       ", line 4: bad numeric format: the message attribute \"0x100\" is not a whole number"},
+      {"an attribute on the next line", "2:250/10\r\n\r\nlocal\r\n",
+       ", line 6: bad numeric format: the message attribute \"local\" is not a whole number"},
+      {"an attribute beyond 32 bits", "2:250/10 4294967296\r\n",
+       ", line 4: bad numeric format: the message attribute \"4294967296\" does not fit in 32 "
+       "bits"},
+      {"an address without a colon", "250/10 256\r\n",
+       ": bad numeric format: no \":\" after line 3, where the address belongs: write "
+       "zone:net/node"},
+      {"no address at all", "",
+       ": bad numeric format: no \":\" after line 3, where the address belongs: write "
+       "zone:net/node"},
+      {"an address without a slash", "2:250 10 256\r\n",
+       ": bad numeric format: the address has no \"/\" after its \":\": write zone:net/node"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    NoticeTree tree(config(c.addressLines));
+    RunResult r = tree.run();
+    EXPECT_EQ(r.exitCode, 106);
+    EXPECT_TRUE(isReport(r.output, 106, configModule)) << r.output;
+    EXPECT_EQ(bbstest::rootShown(r.errors, tree.dir.path),
+              "pellucid: NOTICE.CFG (ROOT/NOTICE.CFG)" + c.line + " (run-time error 106)\n");
+    EXPECT_TRUE(fs::is_empty(tree.net));
+  }
+}
+
+// An argument that starts with "-" and names no file: its report, and a
+// hint on the line.
+TEST(PellucidDiagnostics, ArgumentThatLooksLikeAnOption) {
+  NoticeTree tree;
+  RunResult r = tree.run({}, {"-x"});
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(bbstest::rootShown(r.errors, tree.dir.path),
+            "pellucid: -x (ROOT/-x): file not found; no such option; see --help (run-time error "
+            "002)\n");
+  EXPECT_TRUE(fs::is_empty(tree.net));
+}
+
+// A netmail directory that may not be written is named as the cause (run
+// as nobody: root may write anywhere).
+TEST(PellucidDiagnostics, NetmailDirectoryThatMayNotBeWritten) {
+  std::string setpriv = bbstest::findProgram("setpriv");
+  if (geteuid() != 0 || setpriv.empty()) GTEST_SKIP() << "needs root and setpriv";
+  NoticeTree tree;
+  fs::permissions(tree.dir.path, fs::perms::all);
+  for (const auto& entry : fs::recursive_directory_iterator(tree.dir.path)) {
+    fs::permissions(entry.path(), fs::perms::all);
+  }
+  fs::permissions(tree.net, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                fs::perms::group_exec | fs::perms::others_read |
+                                fs::perms::others_exec);
+  RunOptions options;
+  options.workingDirectory = tree.dir.path;
+  options.removeEnvironment = {"DOS_NAME_CASE", "PELLUCID_OWN_ADDRESS"};
+  RunResult r = runProgram(
+      setpriv, {"--reuid=65534", "--regid=65534", "--clear-groups", PELLUCID_EXE, "NOTICE.CFG"},
+      options);
+  EXPECT_EQ(r.exitCode, 5) << r.output;
+  EXPECT_EQ(bbstest::rootShown(r.errors, tree.dir.path),
+            "pellucid: NET\\1.MSG (ROOT/NET/1.MSG): access denied: the directory ROOT/NET may "
+            "not be written (run-time error 005)\n");
+  EXPECT_TRUE(fs::is_empty(tree.net));
+}
+#endif
 
 TEST(PellucidDiagnostics, ShortFormsOfHelpAndVersion) {
   NoticeTree tree;

@@ -31,9 +31,9 @@ struct Failure {
 };
 
 const Call controlOpen = {"quorvel/controlfile.cpp", "rt::openRead(file);"};
-const Call userNumberRead = {"quorvel/dropfile.cpp", "userNumber = rt::readInteger("};
+const Call userNumberRead = {"quorvel/dropfile.cpp", "userNumber = rt::readNumberField("};
 const Call userNumberRange = {"quorvel/dropfile.cpp", "narrowed(userNumber, 1"};
-const Call levelRead = {"quorvel/dropfile.cpp", "level = rt::readInteger("};
+const Call levelRead = {"quorvel/dropfile.cpp", "level = rt::readNumberField("};
 const Call levelRange = {"quorvel/dropfile.cpp", "narrowed(level, -32768"};
 
 void removeFile(const path& file) {
@@ -117,7 +117,7 @@ const Failure failures[] = {
      106,
      "0015",
      false,
-     {"quorvel/areareport.cpp", "rt::readInteger(list)"}},
+     {"quorvel/areareport.cpp", "rt::readNumberField(list, "}},
 };
 
 TEST(Failures, RunTimeErrorReport) {

@@ -149,7 +149,7 @@ TEST(AreaReport, ListSizes) {
     EXPECT_EQ(result.output,
               bannerText + bbstest::reportAt(106, "0015",
                                              path(PROJECT_SOURCE_DIR) / "quorvel/areareport.cpp",
-                                             {"rt::readInteger(list)"}));
+                                             {"rt::readNumberField(list, "}));
   }
 }
 

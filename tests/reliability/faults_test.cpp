@@ -382,6 +382,35 @@ TEST(Truncated, AreaFileShortenedDuringTheReport) {
   }
 }
 
+// A disk without room for a new file (ENOSPC at the create: no blocks or
+// no inodes left) keeps DOS's 5, and its line on standard error says that
+// the disk is full rather than that access is denied.
+TEST(HostErrors, FullDiskAtTheCreate) {
+  QuorvelTree tree;
+  fs::remove(tree.display());  // an existing one would be written in place
+  Snapshot before = bbstest::snapshot(tree.dir.path);
+  bbstest::RunResult r = runQuorvel(
+      tree, {.fault = {"FAULT_DIR=" + tree.dir.path.string(),
+                       "FAULT_PATH=" + (tree.display().parent_path() / "quorvel-*.tmp").string(),
+                       "FAULT_ERRNO=" + std::to_string(ENOSPC)}});
+  expectQuorvelStops(tree, before, r, 5, false);
+  EXPECT_NE(r.errors.find("DIRSALL.BBS"), std::string::npos) << r.errors;
+  EXPECT_NE(r.errors.find(": the disk is full: no room for a new file (no free blocks or "
+                          "inodes) (run-time error 005)\n"),
+            std::string::npos)
+      << r.errors;
+
+  PellucidTree mail;
+  Snapshot mailBefore = bbstest::snapshot(mail.dir.path);
+  bbstest::RunResult m =
+      runPellucid(mail, {.fault = {"FAULT_DIR=" + mail.dir.path.string(),
+                                   "FAULT_PATH=" + (mail.netmail() / "pellucid-*.tmp").string(),
+                                   "FAULT_ERRNO=" + std::to_string(ENOSPC)}});
+  expectPellucidStops(mail, mailBefore, m, 5, false);
+  EXPECT_NE(m.errors.find(": the disk is full: no room for a new file"), std::string::npos)
+      << m.errors;
+}
+
 // A failing device (EIO from the host) is a device failure: 162, general
 // failure. The fault library makes every such call on one file fail.
 TEST(DeviceError, Eio) {
