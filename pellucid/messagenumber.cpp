@@ -110,12 +110,6 @@ std::int16_t findFreeMessageNumber(const rt::ShortString& netmailDir, MessageNum
   rt::ShortString prefix = rt::concat(netmailDir.view(), "\\");
   for (std::size_t i = 0; i < prefix.length; ++i) directory[i] = prefix.chars[i];
   directory[prefix.length] = '\0';
-  // Runs on one netmail directory take their numbers one at a time: from
-  // this search until the message has its name (another run would find the
-  // same number free, and a name in another case would not stop its link).
-  if (std::uint16_t code = rt::dosLockDirectory(directory); code != 0) {
-    rt::RunErrorOn(code, directory, 0);
-  }
   if (std::uint16_t code = rt::dosListDirectory(directory, markName, &numbers); code != 0) {
     rt::RunErrorOn(code, directory, 0);
   }

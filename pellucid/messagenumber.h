@@ -20,8 +20,7 @@ struct MessageNumbers {
 rt::ShortString messageFileName(const rt::ShortString& netmailDir, std::int16_t number);
 
 // The lowest number whose name exists in no case, from one pass over the
-// directory; numbers records the names found. Takes the directory's lock
-// first, held until the message is published. Ends the run with 215 when
+// directory; numbers records the names found. Ends the run with 215 when
 // every number is taken.
 std::int16_t findFreeMessageNumber(const rt::ShortString& netmailDir, MessageNumbers& numbers);
 

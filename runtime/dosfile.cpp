@@ -115,7 +115,8 @@ InPlace hostReplaceRefusal(const char* target, const char* directory);
 // 0 for that file or no entry.
 int hostOtherFile(const char* path, std::intptr_t lock);
 // Takes the lock of a directory for this run, waiting while another run
-// holds it; lock stays -1 where the host has no such lock.
+// holds it: 0, or a host error; -1 (lock stays -1) where the host or the
+// file system has no such lock.
 int hostLockDirectory(const char* path, std::intptr_t& lock);
 int hostReleaseLock(std::intptr_t& lock);
 // Removes path when no run holds it; a held one, or one in use, stays.
@@ -561,8 +562,8 @@ struct StageSlot {
 constexpr int stageSlots = 2;
 StageSlot stages[stageSlots];
 
-// The lock of the directory in which the run takes a number (dosLockDirectory),
-// held until its exclusive stage closes.
+// The lock of the directory of an exclusive stage, held while it is
+// published.
 std::intptr_t directoryLock = -1;
 
 StageSlot* stageOf(int stage) {
@@ -800,6 +801,13 @@ std::uint16_t publishExclusive(StageSlot& slot) {
   // is reported. The temporary's own entry needs no flush: should the power
   // fail before the name is on disk, the next run removes what is left.
   int flushed = hostFlush(slot.lock);
+  // Runs in one directory take their names one at a time: the look-up, the
+  // link and the check after it under the directory's lock, not the writing
+  // before (a log that is a slow pipe must not hold the other runs back).
+  // Without the lock (none to be had, or a failure to take it, reported once
+  // the message has its name) the check after the link still finds a name
+  // taken twice.
+  int locked = hostLockDirectory(slot.directory, directoryLock);
   int swaps = 0;
   for (;;) {
     Resolved r;
@@ -835,8 +843,9 @@ std::uint16_t publishExclusive(StageSlot& slot) {
     if (e != 0) return failStage(slot, e);
     break;
   }
-  // The number is taken: the next run may search (while this one flushes).
+  // The name is taken: the next run may look (while this one flushes).
   int unlocked = directoryLock != -1 ? hostReleaseLock(directoryLock) : 0;
+  if (locked > 0) unlocked = locked;
   // The new name on disk: after this the message survives a power loss.
   int e = flushed != 0 ? flushed : hostFlushDirectory(slot.directory);
   int released = hostReleaseLock(slot.lock);
@@ -983,13 +992,6 @@ std::uint16_t dosCheckStage(const char* dosName, StageMode mode, InPlace* way) {
 InPlace dosStageInPlace(int stage) {
   const StageSlot* slot = stageOf(stage);
   return slot != nullptr ? slot->way : InPlace::no;
-}
-
-std::uint16_t dosLockDirectory(const char* dosDirectory) {
-  Resolved r;
-  if (directoryLock != -1 || resolve(dosDirectory, r) != 0 || !r.stat.directory) return 0;
-  int e = hostLockDirectory(r.path, directoryLock);
-  return e > 0 ? dosErrorFromHost(e) : 0;
 }
 
 std::uint16_t dosOpenStage(const char* dosName, StageMode mode, const char* tag, int& stage,

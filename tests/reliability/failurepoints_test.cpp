@@ -315,11 +315,11 @@ TEST(FailurePoints, FewestDescriptors) {
   // file, its temporary's hold and an area's list at once.
   EXPECT_EQ(
       fewestDescriptors<QuorvelTree>([](auto& t, const Launch& l) { return runQuorvel(t, l); }), 8);
-  // pellucid: the log, the netmail directory's lock, the temporary's hold
-  // and the message, or the netmail directory while it is flushed.
+  // pellucid: the log, the temporary's hold and the message, or the
+  // netmail directory's lock, or the directory while it is flushed.
   EXPECT_EQ(
       fewestDescriptors<PellucidTree>([](auto& t, const Launch& l) { return runPellucid(t, l); }),
-      7);
+      6);
 }
 
 }  // namespace

@@ -223,9 +223,10 @@ const Pair pairs[] = {
     {"QuorvelWithSevenDescriptors", true, noChange, 7, 4},
     {"QuorvelWithEightDescriptors", true, noChange, 8, 0},
     {"QuorvelDisplayOnAFullDevice", true, displayOnAFullDevice, 0, 101},
-    // The log, the temporary's lock and the message.
+    // The log, the temporary's lock and the message (the directory's lock
+    // only once the message is closed): 6 descriptors.
     {"PellucidWithFiveDescriptors", false, noChange, 5, 4},
-    {"PellucidWithSixDescriptors", false, noChange, 6, 4},
+    {"PellucidWithSixDescriptors", false, noChange, 6, 0},
     {"PellucidWithSevenDescriptors", false, noChange, 7, 0},
 };
 

@@ -153,9 +153,11 @@ enum class StageMode : std::uint8_t {
   replace,
   // Flushed to disk with its directory, then linked under a name that no
   // entry has in any case, never in place of one; the directory is flushed
-  // again, so that the entry survives a power loss. Should another spelling
-  // of the name appear meanwhile (a writer that takes no lock), the link is
-  // taken back and the next name tried.
+  // again, so that the entry survives a power loss. The look-up of the name
+  // and the link are made under the directory's lock, so that runs in one
+  // directory take their names one at a time; should another spelling of
+  // the name appear meanwhile all the same (a writer that takes no lock),
+  // the link is taken back and the next name tried.
   exclusive,
 };
 
@@ -197,16 +199,6 @@ std::uint16_t dosCheckStage(const char* dosName, StageMode mode, InPlace* way = 
 // other stages). A stage that does says so once on standard error, naming
 // the file and the reason, when it opens (or when its rename is refused).
 [[nodiscard]] InPlace dosStageInPlace(int stage);
-
-// Runs that number their files in one directory take their numbers one at a
-// time: the lock of the directory (dosName names it, as for
-// dosListDirectory), held from the search for a free name until the next
-// exclusive stage is published or discarded, or the program ends. Waits
-// while another run holds it. 0, or the code of a directory that cannot be
-// opened; where the host or the file system has no such lock, or the name
-// is no directory (the listing tells), the run goes on without it (0): the
-// check after the link still finds a name taken in another spelling.
-[[nodiscard]] std::uint16_t dosLockDirectory(const char* dosDirectory);
 
 // From now on the stage is published, not discarded, when the program ends
 // before dosPublishStage (a run-time error, a halt or the user interrupt).
