@@ -31,6 +31,19 @@ for program in "${programs[@]}"; do
   warnings=$(LC_ALL=C.UTF-8 groff -man -Tutf8 -ww -z "docs/man/$program.1" 2>&1)
   [ -z "$warnings" ] || fail "docs/man/$program.1: $warnings"
 done
+# The sections in the order of man-pages(7), whichever of them a page has.
+order="NAME|SYNOPSIS|CONFIGURATION|DESCRIPTION|OPTIONS|EXIT STATUS|RETURN VALUE|ERRORS|ENVIRONMENT|\
+FILES|ATTRIBUTES|VERSIONS|STANDARDS|HISTORY|NOTES|CAVEATS|BUGS|EXAMPLES|AUTHORS|REPORTING BUGS|\
+COPYRIGHT|SEE ALSO"
+for page in docs/man/*.1; do
+  sections=$(sed -n 's/^\.SH "\{0,1\}\([^"]*\)"\{0,1\}$/\1/p' "$page")
+  sorted=$(while IFS= read -r section; do
+    rank=$(tr '|' '\n' <<<"$order" | grep -nx -- "$section" | cut -d: -f1)
+    [ -n "$rank" ] || fail "$page: section $section is not one of man-pages(7)"
+    echo "$rank $section"
+  done <<<"$sections" | sort -n | cut -d' ' -f2-)
+  [ "$sections" = "$sorted" ] || fail "$page: sections not in man-pages(7) order: $(echo $sections)"
+done
 ! installed || fail "$package is installed already; dpkg -r $package first"
 
 echo "== building the package in $build"
