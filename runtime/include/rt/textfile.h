@@ -26,7 +26,6 @@
 #include "rt/dosfile.h"
 #include "rt/failure.h"
 #include "rt/shortstring.h"
-#include "rt/textscan.h"
 
 namespace rt {
 
