@@ -19,8 +19,8 @@
 #include "rt/diagnostic.h"
 #include "rt/failurecause.h"
 #include "rt/settings.h"
-#include "rt/textscan.h"
 #include "textbuffer.h"
+#include "textscan.h"
 
 namespace rt {
 

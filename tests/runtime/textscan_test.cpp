@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <random>
 
-#include "rt/textscan.h"
+#include "textscan.h"
 
 namespace {
 
