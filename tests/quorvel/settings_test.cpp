@@ -163,33 +163,37 @@ TEST(Settings, CheckSaysWhereEachSettingCameFrom) {
 
 // More bad lines than the check lists one by one: the rest are counted.
 TEST(Settings, CheckCountsTheBadLinesItDoesNotList) {
-  SettingsTree s;
-  std::string text = "DOS_DRIVE_C=" + s.bbs.dir.path.string() + "\n";
-  for (int i = 0; i < 18; ++i) text += "bad line\n";
-  bbstest::writeSettingsFile(s.conf, text);
-  bbstest::RunResult r = s.run({}, {"--check", "QUORVEL.CTL"});
-  EXPECT_EQ(r.exitCode, 0) << r.output;
-  std::string shown = s.shown(r.output);
-  std::vector<std::string> expected = {
-      "  quorvel --check: what a run would read, in its order; nothing is written",
-      "  settings file: ETC/bbs-dos-tools.conf (BBS_DOS_TOOLS_CONF): 1 setting",
-  };
-  for (int line = 2; line <= 17; ++line) {
-    expected.push_back("! ETC/bbs-dos-tools.conf:" + std::to_string(line) +
-                       ": not NAME=VALUE; line ignored");
+  for (int bad : {17, 18}) {
+    SCOPED_TRACE(bad);
+    SettingsTree s;
+    std::string text = "DOS_DRIVE_C=" + s.bbs.dir.path.string() + "\n";
+    for (int i = 0; i < bad; ++i) text += "bad line\n";
+    bbstest::writeSettingsFile(s.conf, text);
+    bbstest::RunResult r = s.run({}, {"--check", "QUORVEL.CTL"});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    std::string shown = s.shown(r.output);
+    std::vector<std::string> expected = {
+        "  quorvel --check: what a run would read, in its order; nothing is written",
+        "  settings file: ETC/bbs-dos-tools.conf (BBS_DOS_TOOLS_CONF): 1 setting",
+    };
+    for (int line = 2; line <= 17; ++line) {
+      expected.push_back("! ETC/bbs-dos-tools.conf:" + std::to_string(line) +
+                         ": not NAME=VALUE; line ignored");
+    }
+    expected.push_back(bad == 17 ? "! ETC/bbs-dos-tools.conf: 1 more line with a warning"
+                                 : "! ETC/bbs-dos-tools.conf: 2 more lines with a warning");
+    expected.push_back("  setting DOS_DRIVE_C=ROOT: from ETC/bbs-dos-tools.conf:1");
+    std::string start = bbstest::crLfLines(expected);
+    EXPECT_EQ(shown.substr(0, start.size()), start) << shown;
+    EXPECT_NE(shown.find("17 lines above marked"), std::string::npos) << shown;
+    // Standard error has every one of them.
+    std::size_t warnings = 0;
+    for (std::size_t at = r.errors.find("warning:"); at != std::string::npos;
+         at = r.errors.find("warning:", at + 1)) {
+      ++warnings;
+    }
+    EXPECT_EQ(warnings, static_cast<std::size_t>(bad)) << r.errors;
   }
-  expected.push_back("! ETC/bbs-dos-tools.conf: 2 more lines with a warning");
-  expected.push_back("  setting DOS_DRIVE_C=ROOT: from ETC/bbs-dos-tools.conf:1");
-  std::string start = bbstest::crLfLines(expected);
-  EXPECT_EQ(shown.substr(0, start.size()), start) << shown;
-  EXPECT_NE(shown.find("17 lines above marked"), std::string::npos) << shown;
-  // Standard error has every one of them.
-  std::size_t warnings = 0;
-  for (std::size_t at = r.errors.find("warning:"); at != std::string::npos;
-       at = r.errors.find("warning:", at + 1)) {
-    ++warnings;
-  }
-  EXPECT_EQ(warnings, 18u) << r.errors;
 }
 
 TEST(Settings, CheckOfAFileNotRead) {
