@@ -65,9 +65,14 @@ TEST(FullDisk, DisplayFileOnAFullFileSystem) {
 
 TEST(FullDisk, DisplayFileIsDevFull) {
   QuorvelTree tree;
+  // A full device of the test's own, outside the tree, so that a fault that
+  // replaces the link's target cannot reach the machine's /dev/full.
+  bbstest::TempDir devices;
+  std::string why = bbstest::makeDeviceNode(devices / "full", "full");
+  if (!why.empty()) GTEST_SKIP() << why;
   Snapshot before = bbstest::snapshot(tree.dir.path);
   fs::remove(tree.display());
-  fs::create_symlink("/dev/full", tree.display());
+  fs::create_symlink(devices / "full", tree.display());
   bbstest::RunResult r = runQuorvel(tree);
   // Nothing else may change; the link itself is taken out of the comparison.
   fs::remove(tree.display());

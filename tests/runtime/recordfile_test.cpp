@@ -353,8 +353,10 @@ TEST_F(RecordFileTest, OpenClosesTheFileThatIsOpen) {
 }
 
 TEST_F(RecordFileTest, WriteCutShortIs101) {
-  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this host";
-  ASSERT_EQ(open("/dev/full", 190), 0);
+  // A full device of the test's own, so that nothing can befall the machine's.
+  std::string why = bbstest::makeDeviceNode(dir / "FULL", "full");
+  if (!why.empty()) GTEST_SKIP() << why;
+  ASSERT_EQ(open(path("FULL"), 190), 0);
   std::string header(190, 'h');
   rt::unchecked::writeRecord(f, header.data());
   EXPECT_EQ(rt::ioResult(), 101);

@@ -285,13 +285,17 @@ TEST(Staging, ModeBitsSymbolicLinksAndDevices) {
   EXPECT_EQ(s.st_mode & 07777, 0640u);
   EXPECT_EQ(entries(dir / "real"), std::vector<std::string>{"DIRSALL.BBS"});
 
-  // A link to /dev/null: written through, and /dev/null stays a device.
-  fs::create_symlink("/dev/null", dir / "NULL.BBS");
+  // A link to a null device: written through, and the device stays a
+  // device. The node is the test's own, so that a fault that renames over
+  // the link's target cannot replace the machine's /dev/null.
+  std::string why = bbstest::makeDeviceNode(dir / "null", "null");
+  if (!why.empty()) GTEST_SKIP() << why;
+  fs::create_symlink(dir / "null", dir / "NULL.BBS");
   std::string device = hostName(dir / "NULL.BBS");
   ASSERT_EQ(rt::dosOpenStage(device.c_str(), rt::StageMode::replace, "test", stage), 0);
   writeStaged(device, "gone");
   ASSERT_EQ(rt::dosPublishStage(stage), 0);
-  ASSERT_EQ(::stat("/dev/null", &s), 0);
+  ASSERT_EQ(::stat((dir / "null").c_str(), &s), 0);
   EXPECT_TRUE(S_ISCHR(s.st_mode));
   EXPECT_TRUE(fs::is_symlink(dir / "NULL.BBS"));
 }

@@ -127,10 +127,13 @@ TEST(WriteText, DiskFileIsWrittenOnlyWhenBufferFills) {
 }
 
 TEST(WriteText, FullDeviceFailsTheWriteWith101) {
-  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full on this host";
+  // A full device of the test's own, so that nothing can befall the machine's.
+  TempDir dir;
+  std::string why = bbstest::makeDeviceNode(dir / "FULL", "full");
+  if (!why.empty()) GTEST_SKIP() << why;
   rt::pendingError = 0;
   rt::TextFile f;
-  rt::assign(f, "/dev/full");
+  rt::assign(f, (dir / "FULL").string());
   rt::create(f);
   EXPECT_TRUE(f.passOn);  // a character device hands on after every write
   rt::unchecked::writeString(f, "x");

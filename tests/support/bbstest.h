@@ -46,6 +46,14 @@ struct FilePiece {
 std::string makeSparseFile(const fs::path& file, std::uint64_t size,
                            const std::vector<FilePiece>& pieces);
 
+// Makes a character device node at `node` with the number of the machine's
+// /dev/<name> ("null", "zero", "full"), for a test that points a program at
+// a device: whatever a faulty program does to the name it is given (a
+// rename over it, a removal), the machine's own entry stays as it is.
+// Returns "" when made and usable, else why not, for a skip (no such
+// device, mknod not permitted, a file system mounted nodev, Windows).
+std::string makeDeviceNode(const fs::path& node, const std::string& name);
+
 // The run-time error report of a failure at one call, as the program writes
 // it: "Runtime error NNN at MMMM:LLLL." and CR LF, where LLLL is the line of
 // the call in the source file. The test names the call rather than its line,

@@ -38,6 +38,26 @@ TempDir::TempDir() {
   path = templ;
 }
 
+std::string makeDeviceNode(const fs::path& node, const std::string& name) {
+  std::string machine = "/dev/" + name;
+  struct stat s;
+  if (::stat(machine.c_str(), &s) != 0 || !S_ISCHR(s.st_mode)) {
+    return "no device " + machine + " on this host";
+  }
+  if (::mknod(node.c_str(), S_IFCHR | 0666, s.st_rdev) != 0) {
+    return "mknod " + node.string() + ": " + std::strerror(errno);
+  }
+  // A file system mounted nodev lets the node be made but not opened.
+  int fd = ::open(node.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    std::string why = "cannot open the device node " + node.string() + ": " + std::strerror(errno);
+    ::unlink(node.c_str());
+    return why;
+  }
+  ::close(fd);
+  return "";
+}
+
 std::string makeSparseFile(const fs::path& file, std::uint64_t size,
                            const std::vector<FilePiece>& pieces) {
   if (static_cast<std::uint64_t>(static_cast<off_t>(size)) != size) {

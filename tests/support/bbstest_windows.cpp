@@ -45,6 +45,10 @@ std::string makeSparseFile(const fs::path&, std::uint64_t, const std::vector<Fil
   return "the tests make sparse files on POSIX hosts only";
 }
 
+std::string makeDeviceNode(const fs::path&, const std::string&) {
+  return "the tests make device nodes on POSIX hosts only";
+}
+
 // Wine runs the programs as Windows would: no emulator stands in between.
 bool underEmulator() {
   return false;
