@@ -78,7 +78,7 @@ function(module_numbers table)
 "// Made by module_numbers() from ${directory}/CMakeLists.txt: change the numbers there.
 #pragma once
 
-#include \"rt/failure.h\"
+#include \"rt/modulenumbers.h\"
 
 namespace ${arg_NAMESPACE} {
 

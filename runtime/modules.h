@@ -4,7 +4,7 @@
 
 #include <span>
 
-#include "rt/failure.h"
+#include "rt/modulenumbers.h"
 
 namespace rt {
 

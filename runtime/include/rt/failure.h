@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "rt/doserror.h"
+#include "rt/modulenumbers.h"
 #include "rt/shortstring.h"
 
 namespace rt {
@@ -85,13 +86,6 @@ inline auto checked(const Site& site, int standardStream, Operation operation, F
 // The n-th command-line argument (from 1), empty when there is none.
 [[nodiscard]] ShortString programArgument(int n);
 
-// A source file and the module number that the report shows for it. Each
-// program's table is made by module_numbers() in its CMakeLists.txt.
-struct Module {
-  std::uint16_t number;
-  const char* file;  // the path from the project root: "quorvel/main.cpp"
-};
-
 // Starts the run-time services: pendingError 0, the standard streams open,
 // the command line taken, the user interrupt ending the program with 255,
 // the program's name for diagnostics taken from argv[0] until
@@ -99,10 +93,6 @@ struct Module {
 // a warning on standard error, and its default is used). programModules
 // numbers the program's own source files in reports.
 void startRuntime(int argc, char** argv, std::span<const Module> programModules = {});
-
-// The module number that the report shows for a source file (the runtime's
-// or the program's), 0 if unknown.
-[[nodiscard]] std::uint16_t moduleNumber(const char* sourceFileName);
 
 // The location text of the report, "MMMM:LLLL" (upper-case hexadecimal).
 void reportLocation(Site site, char (&text)[10]);
