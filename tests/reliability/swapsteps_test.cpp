@@ -141,19 +141,23 @@ TEST(RenameRefused, AtTheEndTheListIsCopiedInPlace) {
   }
 }
 
-// A writer that takes no lock makes "3.msg" after pellucid's search and
-// before its link: pellucid takes its link back and is 5.MSG.
+// A writer that takes no lock makes "3.msg" (or "3.mSg") after pellucid's
+// search and before its link: pellucid takes its link back and is 5.MSG.
 TEST(ForeignSpelling, AppearingBeforeTheLink) {
-  PellucidTree tree;
-  bbstest::RunResult r =
-      runPellucid(tree, {.fault = {"FAULT_DIR=" + tree.dir.path.string(),
-                                   "FAULT_PLANT=" + (tree.netmail() / "3.msg").string()}});
-  EXPECT_EQ(r.exitCode, 0) << r.output;
-  EXPECT_EQ(bbstest::readFile(tree.netmail() / "3.msg"), "foreign");
-  EXPECT_FALSE(fs::exists(tree.netmail() / "3.MSG"));
-  EXPECT_EQ(bbstest::readFile(tree.netmail() / "5.MSG").substr(190), PellucidTree::expectedText());
-  std::vector<std::string> names = bbstest::entries(tree.netmail());
-  EXPECT_EQ(names, (std::vector<std::string>{"1.MSG", "2.MSG", "3.msg", "4.MSG", "5.MSG"}));
+  for (const char* foreign : {"3.msg", "3.mSg"}) {
+    SCOPED_TRACE(foreign);
+    PellucidTree tree;
+    bbstest::RunResult r =
+        runPellucid(tree, {.fault = {"FAULT_DIR=" + tree.dir.path.string(),
+                                     "FAULT_PLANT=" + (tree.netmail() / foreign).string()}});
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(bbstest::readFile(tree.netmail() / foreign), "foreign");
+    EXPECT_FALSE(fs::exists(tree.netmail() / "3.MSG"));
+    EXPECT_EQ(bbstest::readFile(tree.netmail() / "5.MSG").substr(190),
+              PellucidTree::expectedText());
+    std::vector<std::string> names = bbstest::entries(tree.netmail());
+    EXPECT_EQ(names, (std::vector<std::string>{"1.MSG", "2.MSG", foreign, "4.MSG", "5.MSG"}));
+  }
 }
 
 }  // namespace
