@@ -103,7 +103,7 @@ crossTest() {
   cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBBS_WERROR=ON \
     -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON -DGTest_DIR="$gtest/lib/cmake/GTest" >/dev/null
-  local built=(quorvel pellucid bbsview "${suites[@]/%/_tests}")
+  local built=(quorvel pellucid bbsview dosbridge "${suites[@]/%/_tests}")
   # The package's compressed manual pages and changelog, where gzip is at hand.
   if cmake --build "$build" --target help | grep -q 'packed_docs: phony'; then built+=(packed_docs); fi
   cmake --build "$build" -j "$jobs" --target "${built[@]}"
