@@ -38,21 +38,24 @@ void formatMessageDate(const std::tm& time, char (&field)[messageDateSize]) {
   *out = '\0';
 }
 
-std::tm hostLocalTime() {
-  std::time_t now = std::time(nullptr);
+std::tm localTimeOf(std::time_t time) {
   std::tm local{};
 #ifdef _WIN32
-  bool converted = localtime_s(&local, &now) == 0;
+  bool converted = localtime_s(&local, &time) == 0;
 #else
-  bool converted = localtime_r(&now, &local) != nullptr;
+  bool converted = localtime_r(&time, &local) != nullptr;
 #endif
-  // A clock the host cannot convert: the earliest date of the DOS clock.
+  // A time the host cannot convert: the earliest date of the DOS clock.
   if (!converted) {
     local = std::tm{};
     local.tm_mday = 1;
     local.tm_year = 80;
   }
   return local;
+}
+
+std::tm hostLocalTime() {
+  return localTimeOf(std::time(nullptr));
 }
 
 std::tm (*localClock)() = hostLocalTime;

@@ -13,6 +13,10 @@ inline constexpr int messageDateSize = 20;
 // width.
 void formatMessageDate(const std::tm& time, char (&field)[messageDateSize]);
 
+// The local time of a moment; 01 Jan 80 00:00:00 for one that the host
+// cannot convert (beyond its calendar).
+std::tm localTimeOf(std::time_t time);
+
 // The host's local time now.
 std::tm hostLocalTime();
 

@@ -3,6 +3,7 @@
 // taken from the log.
 #include <cstring>
 #include <ctime>
+#include <limits>
 #include <string>
 
 #include "faxnotice.h"
@@ -45,11 +46,21 @@ TEST(MessageDate, FtsFormOfTheLocalTime) {
       {at(1980, 1, 1, 0, 0, 0), "01 Jan 80  00:00:00"},
       {at(2099, 11, 30, 23, 59, 59), "30 Nov 99  23:59:59"},
       {at(2016, 12, 31, 23, 59, 60), "31 Dec 16  23:59:59"},  // a leap second
+      {at(1899, 12, 31, 23, 59, 59), "31 Dec 99  23:59:59"},  // before 1900: tm_year < 0
   };
   for (const Case& c : cases) {
     EXPECT_EQ(dateField(c.time), std::string(c.text) + '\0');
     EXPECT_TRUE(isMessageDate(dateField(c.time))) << c.text;
   }
+}
+
+TEST(MessageDate, TimeBeyondTheHostsCalendar) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the C run-time may take an unconvertible time for an invalid argument";
+#endif
+  std::tm local = pellucid::localTimeOf(std::numeric_limits<std::time_t>::max());
+  if (local.tm_year != 80) GTEST_SKIP() << "this host converts the largest time";
+  EXPECT_EQ(dateField(local), std::string("01 Jan 80  00:00:00") + '\0');
 }
 
 std::tm fixedClock() {
