@@ -132,7 +132,9 @@ TEST(PellucidDiagnostics, ArgumentThatLooksLikeAnOption) {
 // as nobody: root may write anywhere).
 TEST(PellucidDiagnostics, NetmailDirectoryThatMayNotBeWritten) {
   std::string setpriv = bbstest::findProgram("setpriv");
-  if (geteuid() != 0 || setpriv.empty()) GTEST_SKIP() << "needs root and setpriv";
+  if (geteuid() != 0 || setpriv.empty() || bbstest::underEmulator()) {
+    GTEST_SKIP() << "needs root and setpriv, and a native program for setpriv to start";
+  }
   NoticeTree tree;
   fs::permissions(tree.dir.path, fs::perms::all);
   for (const auto& entry : fs::recursive_directory_iterator(tree.dir.path)) {

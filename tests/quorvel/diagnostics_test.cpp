@@ -189,7 +189,9 @@ TEST(Diagnostics, ArgumentThatLooksLikeAnOption) {
 // the display file (run as nobody: root may write anywhere).
 TEST(Diagnostics, DisplayDirectoryThatMayNotBeWritten) {
   std::string setpriv = bbstest::findProgram("setpriv");
-  if (geteuid() != 0 || setpriv.empty()) GTEST_SKIP() << "needs root and setpriv";
+  if (geteuid() != 0 || setpriv.empty() || bbstest::underEmulator()) {
+    GTEST_SKIP() << "needs root and setpriv, and a native program for setpriv to start";
+  }
   Bbs bbs;
   namespace fs = bbstest::fs;
   fs::permissions(bbs.dir.path, fs::perms::all);
