@@ -57,7 +57,7 @@ const char* settingValue(const char* name) {
 
 OwnAddressFound findOwnAddress() {
   OwnAddressFound found{buildAddress(), AddressSource::build, settingValue(ownAddressSetting)};
-  if (found.settingText == nullptr || found.settingText[0] == '\0') return found;
+  if (found.settingText == nullptr) return found;  // unset, or empty
   found.source = parseOwnAddress(found.settingText, found.address) ? AddressSource::setting
                                                                    : AddressSource::invalid;
   return found;

@@ -97,3 +97,18 @@ TEST(SendingAddressSetting, FromTheSettingsFile) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace pellucidtest;
+
+// An empty setting counts as unset; a single character is a bad one.
+TEST(SendingAddressSetting, EmptyIsUnsetOneCharacterIsBad) {
+  NoticeTree tree;
+  EXPECT_EQ(tree.run({.extraEnvironment = {"PELLUCID_OWN_ADDRESS="}}).errors, "");
+  EXPECT_EQ(tree.run({.extraEnvironment = {"PELLUCID_OWN_ADDRESS=2"}}).errors,
+            "pellucid: warning: PELLUCID_OWN_ADDRESS=2 is not zone:net/node; using " +
+                buildDefault + ", the build default\n");
+}
+
+}  // namespace
