@@ -3,7 +3,11 @@
 # mingw-w64, checks that they need no DLLs beyond Windows' own, runs the
 # unit and black-box tests under wine, and checks that the sample BBS gets
 # the same display file from quorvel.exe, and the same netmail message from
-# pellucid.exe, as from the Linux build.
+# pellucid.exe, as from the Linux build. The publication and reliability
+# suites, which start the programs the POSIX way (fork, limits, a small file
+# system, crashmail), are built for this machine and run the Windows
+# programs under wine; what wine cannot give a Windows program skips, saying
+# why.
 # Build directory: build-win/ (the executables: build-win/quorvel/quorvel.exe,
 # build-win/pellucid/pellucid.exe).
 set -euo pipefail
@@ -25,7 +29,7 @@ build=$root/build-win
 started=$SECONDS
 source scripts/suite-log.sh
 
-bash scripts/setup.sh g++-mingw-w64-x86-64-posix wine64 googletest python3
+bash scripts/setup.sh g++-mingw-w64-x86-64-posix wine64 googletest python3 libgtest-dev crashmail
 
 toolchain=$root/cmake/mingw-w64-x86_64.cmake
 wine=/usr/lib/wine/wine64
@@ -89,10 +93,34 @@ for suite in "${suites[@]}"; do
   fi
 done
 
-echo "== the sample BBS: quorvel.exe and pellucid.exe under wine against the Linux build"
+echo "== the publication and reliability suites of this machine, the Windows programs under wine"
 native=$build/native
-cmake -S . -B "$native" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBBS_TESTS=OFF >/dev/null
-cmake --build "$native" --target quorvel pellucid >/dev/null
+cmake -S . -B "$native" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBBS_TESTS=ON \
+  -DBBS_WINE_PROGRAMS="$build" -DBBS_WINE="$wine" >/dev/null
+hostSuites=(publication reliability)
+cmake --build "$native" --target quorvel pellucid "${hostSuites[@]/%/_tests}" >/dev/null
+# One wine server for every run, started here (after the one the runs
+# above left is gone): a server that a test's run started would inherit the
+# limits the test set for the program, and its output pipes.
+wineserver=${wine%64}server
+"$wineserver" -k 2>/dev/null || true
+"$wineserver" -p </dev/null >/dev/null 2>&1
+for suite in "${hostSuites[@]}"; do
+  log=$native/tests/$suite.log
+  # A hang ends the suite: the tests' own alarms do not stop wine.
+  if ! (cd "$native/tests" && timeout 600 "./${suite}_tests" --gtest_color=no) >"$log" 2>&1; then
+    status=1
+  fi
+  readSuiteLog "$suite" "$log"
+  passed=$((passed + ${p:-0})) failed=$((failed + ${f:-0})) skipped=$((skipped + ${s:-0}))
+  grep -a '^measured: ' "$log" || true
+  if [ -z "$p" ] || [ "${f:-0}" != 0 ]; then
+    status=1
+    cat "$log"
+  fi
+done
+
+echo "== the sample BBS: quorvel.exe and pellucid.exe under wine against the Linux build"
 for side in linux windows; do
   rm -rf "$build/sample-$side"
   python3 examples/make-sample-bbs.py "$build/sample-$side"
@@ -124,7 +152,7 @@ else
   status=1
 fi
 
-"${wine%64}server" -k 2>/dev/null || true
+"$wineserver" -k 2>/dev/null || true
 echo "windows: $passed passed, $failed failed, $skipped skipped"
 echo "== Windows build and tests took $((SECONDS - started)) s"
 exit $status

@@ -67,6 +67,7 @@ const std::vector<std::string> calls = {"write", "openat", "close",  "fsync", "r
                                         "link",  "linkat", "unlink", "flock", "fcntl"};
 
 TEST(KilledAtEveryCall, Quorvel) {
+  SKIP_UNDER_WINE(bbstest::wineCannot::strace);
   std::string strace = findProgram("strace");
   if (strace.empty()) GTEST_SKIP() << "strace is not installed (Debian package strace)";
   std::string whole;
@@ -110,6 +111,7 @@ TEST(KilledAtEveryCall, Quorvel) {
 }
 
 TEST(KilledAtEveryCall, Pellucid) {
+  SKIP_UNDER_WINE(bbstest::wineCannot::strace);
   std::string strace = findProgram("strace");
   if (strace.empty()) GTEST_SKIP() << "strace is not installed (Debian package strace)";
   std::string whole;
@@ -160,6 +162,7 @@ TEST(KilledAtEveryCall, Pellucid) {
 // creation on, the message once its header is whole) and removes the
 // temporary file otherwise: none stays.
 TEST(InterruptedAtEveryCall, BothPrograms) {
+  SKIP_UNDER_WINE(bbstest::wineCannot::strace);
   std::string strace = findProgram("strace");
   if (strace.empty()) GTEST_SKIP() << "strace is not installed (Debian package strace)";
   std::string display, message;

@@ -21,6 +21,7 @@ std::map<std::string, std::string> messages(const path& netmail) {
 
 // Every limit from 0 to the whole message's size and one beyond.
 TEST(FileSizeLimit, NoMessageShorterThanItsHeader) {
+  SKIP_UNDER_WINE(bbstest::wineCannot::fileSizeLimit);
   std::string whole;
   {
     NetmailTree tree;

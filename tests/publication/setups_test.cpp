@@ -123,6 +123,7 @@ struct NodeSetup {
 const char* const notKept = "a new file could not keep its owner, group and mode";
 
 TEST(NodeSetups, EachEndsWithTheRightDisplayFile) {
+  SKIP_UNDER_WINE(bbstest::wineCannot::otherUsers);
   if (geteuid() != 0) GTEST_SKIP() << "switching to node users needs root";
   std::string node1 = displayOf(1);
   std::string node2 = displayOf(2);
@@ -178,6 +179,7 @@ TEST(NodeSetups, EachEndsWithTheRightDisplayFile) {
 
 // A rename would leave the other names with the old list.
 TEST(NodeSetups, HardLinkedDisplayFile) {
+  SKIP_UNDER_WINE(bbstest::wineCannot::otherUsers);
   if (geteuid() != 0) GTEST_SKIP() << "switching to node users needs root";
   NodeTree tree;
   Ownership own{nodeUser, nodeGroup, 0644};
@@ -197,6 +199,7 @@ TEST(NodeSetups, HardLinkedDisplayFile) {
 // Containers mount the display file from elsewhere: a rename over it is
 // refused (EBUSY).
 TEST(NodeSetups, BindMountedDisplayFile) {
+  SKIP_UNDER_WINE(bbstest::wineCannot::otherUsers);
   if (geteuid() != 0) GTEST_SKIP() << "switching to node users needs root";
   NodeTree tree;
   bbstest::TempDir elsewhere;

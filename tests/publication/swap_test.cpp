@@ -117,6 +117,7 @@ struct Tally {
 constexpr int steps = 10;  // k = 1 .. steps, and 0 (every event)
 
 TEST(SwappedTemporary, PellucidWritesAndPublishesOnlyItsOwnFile) {
+  SKIP_UNDER_WINE(bbstest::wineCannot::posixRacer);
   std::string message;
   {
     NetmailTree tree;
@@ -169,6 +170,7 @@ TEST(SwappedTemporary, PellucidWritesAndPublishesOnlyItsOwnFile) {
 }
 
 TEST(SwappedTemporary, QuorvelWritesAndPublishesOnlyItsOwnFile) {
+  SKIP_UNDER_WINE(bbstest::wineCannot::posixRacer);
   std::string display;
   {
     NodesTree tree({30}, 40);

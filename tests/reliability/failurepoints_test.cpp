@@ -144,6 +144,7 @@ std::vector<Call> countCalls(const Tree& tree, RunFn run, const path& log) {
 }
 
 TEST(FailurePoints, Quorvel) {
+  SKIP_UNDER_WINE(bbstest::wineCannot::faultLibrary);
   bbstest::TempDir logs;
   std::vector<Call> calls;
   {
@@ -225,6 +226,7 @@ TEST(FailurePoints, Quorvel) {
 }
 
 TEST(FailurePoints, Pellucid) {
+  SKIP_UNDER_WINE(bbstest::wineCannot::faultLibrary);
   bbstest::TempDir logs;
   std::vector<Call> calls;
   std::string message;
@@ -311,6 +313,7 @@ int fewestDescriptors(RunFn run) {
 }
 
 TEST(FailurePoints, FewestDescriptors) {
+  SKIP_UNDER_WINE(bbstest::wineCannot::descriptorLimit);
   // quorvel: the control file, then at most the area file, the display
   // file, its temporary's hold and an area's list at once.
   EXPECT_EQ(

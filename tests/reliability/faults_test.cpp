@@ -64,6 +64,7 @@ TEST(FullDisk, DisplayFileOnAFullFileSystem) {
 }
 
 TEST(FullDisk, DisplayFileIsDevFull) {
+  SKIP_UNDER_WINE(bbstest::wineCannot::posixDevice);
   QuorvelTree tree;
   // A full device of the test's own, outside the tree, so that a fault that
   // replaces the link's target cannot reach the machine's /dev/full.
@@ -81,6 +82,7 @@ TEST(FullDisk, DisplayFileIsDevFull) {
 }
 
 TEST(FullDisk, DisplayFileBeyondTheFileSizeLimit) {
+  SKIP_UNDER_WINE(bbstest::wineCannot::fileSizeLimit);
   QuorvelTree tree;
   Snapshot before = bbstest::snapshot(tree.dir.path);
   bbstest::RunResult r = runQuorvel(tree, {.fsize = 200});
@@ -114,6 +116,7 @@ TEST(FullDisk, MessageOnAFullFileSystem) {
 }
 
 TEST(FullDisk, MessageTextBeyondTheFileSizeLimit) {
+  SKIP_UNDER_WINE(bbstest::wineCannot::fileSizeLimit);
   PellucidTree tree;
   Snapshot before = bbstest::snapshot(tree.dir.path);
   bbstest::RunResult r = runPellucid(tree, {.fsize = 200});
@@ -128,6 +131,7 @@ TEST(FullDisk, MessageTextBeyondTheFileSizeLimit) {
 // With fewer descriptors than a step needs, its open fails with 4. The
 // three standard streams and the control file take descriptors 0 to 3.
 TEST(OpenFiles, QuorvelOutOfDescriptors) {
+  SKIP_UNDER_WINE(bbstest::wineCannot::descriptorLimit);
   struct Case {
     int nofile;
     bool displayCreated;  // the display file takes the last descriptor
@@ -142,6 +146,7 @@ TEST(OpenFiles, QuorvelOutOfDescriptors) {
 }
 
 TEST(OpenFiles, PellucidOutOfDescriptors) {
+  SKIP_UNDER_WINE(bbstest::wineCannot::descriptorLimit);
   // The log takes descriptor 3; the netmail directory finds none left.
   PellucidTree tree;
   Snapshot before = bbstest::snapshot(tree.dir.path);
@@ -154,6 +159,7 @@ TEST(OpenFiles, PellucidOutOfDescriptors) {
 // descriptor limit that a real run lives with, the later lists would fail
 // with 4 instead of telling their own problem.
 TEST(OpenFiles, CheckPastManyFailingLists) {
+  SKIP_UNDER_WINE(bbstest::wineCannot::descriptorLimit);
   constexpr int lists = 40;
   QuorvelTree tree;
   std::string areas;
@@ -296,6 +302,8 @@ TEST(UnreadableList, CountsNoFiles) {
       },
   };
   for (const auto& make : makeUnreadable) {
+    // The first case needs the fault library (bbstest::wineCannot::faultLibrary).
+    if (PROGRAMS_UNDER_WINE && &make == &makeUnreadable[0]) continue;
     QuorvelTree tree;
     Snapshot before = bbstest::snapshot(tree.dir.path);
     make(tree);
@@ -338,6 +346,7 @@ TEST(Truncated, RecordsEndTheRunWith100) {
 // ONE.LST) and area 60 (TWO.LST) are open to the caller, the others for
 // level 100. The cut comes as area 1's list is opened.
 TEST(Truncated, AreaFileShortenedDuringTheReport) {
+  SKIP_UNDER_WINE(bbstest::wineCannot::faultLibrary);
   struct Case {
     std::size_t records;
     std::size_t extra;
@@ -419,6 +428,7 @@ TEST(HostErrors, FullDiskAtTheCreate) {
 // A failing device (EIO from the host) is a device failure: 162, general
 // failure. The fault library makes every such call on one file fail.
 TEST(DeviceError, Eio) {
+  SKIP_UNDER_WINE(bbstest::wineCannot::faultLibrary);
   struct Case {
     const char* file;
     const char* call;
@@ -459,6 +469,7 @@ TEST(DeviceError, Eio) {
 // the host layer, met on the first open of MWORK\FAREA.DAT, before the
 // display file is made.
 TEST(HostErrors, EveryRowReachesTheReport) {
+  SKIP_UNDER_WINE(bbstest::wineCannot::faultLibrary);
   struct Row {
     const char* name;
     int hostError;
@@ -531,6 +542,7 @@ TEST(HostErrors, StandardOutputThatCannotBeWritten) {
 // with a warning, as for any list that cannot be read (more such lists in
 // unattended_test.cpp).
 TEST(HostErrors, SocketWhereAListBelongs) {
+  SKIP_UNDER_WINE(bbstest::wineCannot::posixDevice);
   QuorvelTree tree;
   fs::remove(tree.list("ONE.LST"));
   sockaddr_un address{};
@@ -559,6 +571,7 @@ TEST(HostErrors, SocketWhereAListBelongs) {
 // room of one byte less than the whole file makes the last write the short
 // one, with no later write to notice the full disk.
 TEST(FullDisk, FillsUpInTheMiddleOfAWrite) {
+  SKIP_UNDER_WINE(bbstest::wineCannot::faultLibrary);
   const auto fault = [](const bbstest::TempDir& dir, const path& file, std::size_t room) {
     return std::vector<std::string>{"FAULT_DIR=" + dir.path.string(), "FAULT_PATH=" + file.string(),
                                     "FAULT_CALL=write", "FAULT_ROOM=" + std::to_string(room)};

@@ -45,6 +45,7 @@ TEST(StandardOutput, DropFileMessageLostExitCodeKept) {
 // A report that standard output does not take: the exit code and the line
 // on standard error tell all the same.
 TEST(StandardOutput, ReportLostExitCodeAndCauseKept) {
+  SKIP_UNDER_WINE(bbstest::wineCannot::posixPaths);
   for (const char* how : brokenOutputs) {
     SCOPED_TRACE(how);
     QuorvelTree tree;
@@ -67,6 +68,7 @@ TEST(StandardOutput, ReportLostExitCodeAndCauseKept) {
 // ulimit -f in a shell leaves SIGXFSZ at its default, which would kill the
 // program mid-write: the write fails with 101 and the report instead.
 TEST(FileSizeLimit, FailsTheWriteWith101) {
+  SKIP_UNDER_WINE(bbstest::wineCannot::fileSizeLimit);
   QuorvelTree tree;
   bbstest::RunResult q = runQuorvel(tree, {.more = {"--fsize-signal", "200"}});
   EXPECT_EQ(q.signal, 0);
@@ -90,6 +92,7 @@ TEST(FileSizeLimit, FailsTheWriteWith101) {
 // Without an argument on a terminal, the program says where it reads from
 // before it waits; what is typed is read as a file would be.
 TEST(StandardInput, TerminalIsAnnounced) {
+  SKIP_UNDER_WINE(bbstest::wineCannot::terminal);
   QuorvelTree tree;
   bbstest::RunResult q =
       run(QUORVEL_EXE, {}, tree.options(),

@@ -62,6 +62,7 @@ struct Outcomes {
 };
 
 TEST(SwapAtEveryStep, Pellucid) {
+  SKIP_UNDER_WINE(bbstest::wineCannot::faultLibrary);
   std::string message;
   {
     PellucidTree tree;
@@ -92,6 +93,7 @@ TEST(SwapAtEveryStep, Pellucid) {
 }
 
 TEST(SwapAtEveryStep, Quorvel) {
+  SKIP_UNDER_WINE(bbstest::wineCannot::faultLibrary);
   Outcomes outcomes;
   for (std::size_t at = 1; at < 400; ++at) {
     SCOPED_TRACE("swapped before step " + std::to_string(at));
@@ -117,6 +119,7 @@ TEST(SwapAtEveryStep, Quorvel) {
 // the warning. Any other failure of the rename is the run's report, and
 // the old display file stays.
 TEST(RenameRefused, AtTheEndTheListIsCopiedInPlace) {
+  SKIP_UNDER_WINE(bbstest::wineCannot::faultLibrary);
   struct Case {
     int error;
     int code;
@@ -144,6 +147,7 @@ TEST(RenameRefused, AtTheEndTheListIsCopiedInPlace) {
 // A writer that takes no lock makes "3.msg" (or "3.mSg") after pellucid's
 // search and before its link: pellucid takes its link back and is 5.MSG.
 TEST(ForeignSpelling, AppearingBeforeTheLink) {
+  SKIP_UNDER_WINE(bbstest::wineCannot::faultLibrary);
   for (const char* foreign : {"3.msg", "3.mSg"}) {
     SCOPED_TRACE(foreign);
     PellucidTree tree;

@@ -103,6 +103,7 @@ std::size_t lines(const std::string& text) {
 }
 
 TEST_P(StreamLists, RunCountsNoFilesWithAWarningAndNeverWaits) {
+  SKIP_UNDER_WINE(bbstest::wineCannot::posixDevice);
   const StreamList& c = GetParam();
   QuorvelTree tree;
   fs::remove(tree.list("ONE.LST"));
@@ -143,6 +144,7 @@ INSTANTIATE_TEST_SUITE_P(Lists, StreamLists, ::testing::ValuesIn(streamLists),
 // of a run whose list is empty. The area that the caller does not see
 // names the same list and gets no line.
 TEST(UnreadableList, OneWarningInARealRun) {
+  SKIP_UNDER_WINE(bbstest::wineCannot::posixPaths);
   QuorvelTree empty;
   bbstest::writeFile(empty.list("ONE.LST"), "");
   bbstest::RunResult expected = runQuorvel(empty);
@@ -160,6 +162,7 @@ TEST(UnreadableList, OneWarningInARealRun) {
 // The list of an area that the caller does not see is a FIFO: neither the
 // run nor the check opens it (inotify sees every open of it).
 TEST(UnseenAreaList, FifoIsNeverOpened) {
+  SKIP_UNDER_WINE(bbstest::wineCannot::posixPaths);
   QuorvelTree tree;
   bbstest::writeFile(tree.mwork("FAREA.DAT"),
                      areaRecord(0, 0, "Uploads", "C:\\BBS\\LISTS\\ONE.LST") +
@@ -234,6 +237,10 @@ class CheckAndRun : public ::testing::TestWithParam<Pair> {};
 
 TEST_P(CheckAndRun, AgreeOnTheExitCode) {
   const Pair& c = GetParam();
+  if (c.nofile > 0) SKIP_UNDER_WINE(bbstest::wineCannot::descriptorLimit);
+  if (std::string(c.name) == "QuorvelDisplayOnAFullDevice") {
+    SKIP_UNDER_WINE(bbstest::wineCannot::posixDevice);
+  }
   auto runOnce = [&c](bool check, std::string& why) {
     QuorvelTree quorvelTree;
     PellucidTree pellucidTree;

@@ -139,6 +139,40 @@ std::string findProgram(const std::string& name);
 
 }  // namespace bbstest
 
+// Whether the programs under test are the Windows build's, started under
+// wine by the host's own test executables (BBS_WINE_PROGRAMS in
+// tests/CMakeLists.txt, scripts/windows-test.sh). A test that needs what
+// wine cannot give a Windows program skips under wine, saying why
+// (bbstest::wineCannot).
+#ifndef PROGRAMS_UNDER_WINE
+#define PROGRAMS_UNDER_WINE 0
+#endif
+#define SKIP_UNDER_WINE(why)                        \
+  do {                                              \
+    if (PROGRAMS_UNDER_WINE) GTEST_SKIP() << (why); \
+  } while (0)
+
+namespace bbstest::wineCannot {
+inline constexpr const char* faultLibrary =
+    "wine's server opens the program's files, out of reach of the preloaded fault library";
+inline constexpr const char* descriptorLimit =
+    "wine needs descriptors of its own: a limit on the program's is a limit on wine";
+inline constexpr const char* fileSizeLimit =
+    "Windows has no file-size limit: wine ends or fails the program at the host's";
+inline constexpr const char* posixDevice =
+    "a POSIX device, FIFO, socket or terminal where a file belongs: Windows has none of them";
+inline constexpr const char* posixPaths = "the host paths are compared in their POSIX form";
+inline constexpr const char* terminal =
+    "needs a POSIX pseudo-terminal; a Windows console is no byte stream to read";
+inline constexpr const char* otherUsers =
+    "wine runs only as the owner of its prefix: a node's own user cannot start it";
+inline constexpr const char* posixRacer =
+    "wine keeps Windows' share modes among its own processes and renames an open file by its "
+    "name: a POSIX racer swaps the name past both, as no Windows program could";
+inline constexpr const char* strace =
+    "strace stops wine's own calls, not the program's: its kill points are wine's";
+}  // namespace bbstest::wineCannot
+
 #define EXPECT_BYTES(expected, actual)                                    \
   do {                                                                    \
     std::string bbstest_diff_ = ::bbstest::hexDiff((expected), (actual)); \
