@@ -400,6 +400,7 @@ TEST(Truncated, AreaFileShortenedDuringTheReport) {
 // no inodes left) keeps DOS's 5, and its line on standard error says that
 // the disk is full rather than that access is denied.
 TEST(HostErrors, FullDiskAtTheCreate) {
+  SKIP_UNDER_WINE(bbstest::wineCannot::faultLibrary);
   QuorvelTree tree;
   fs::remove(tree.display());  // an existing one would be written in place
   Snapshot before = bbstest::snapshot(tree.dir.path);
