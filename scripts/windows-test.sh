@@ -100,11 +100,14 @@ cmake -S . -B "$native" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBBS_TESTS=O
 hostSuites=(publication reliability)
 cmake --build "$native" --target quorvel pellucid "${hostSuites[@]/%/_tests}" >/dev/null
 # One wine server for every run, started here (after the one the runs
-# above left is gone): a server that a test's run started would inherit the
-# limits the test set for the program, and its output pipes.
+# above left is gone), and wine's own background programs (services.exe)
+# with it, by a first run that does nothing: started by a test's run, they
+# would inherit the limits the test set for the program and its output
+# pipes, and the test would wait for the end of those pipes for ever.
 wineserver=${wine%64}server
 "$wineserver" -k 2>/dev/null || true
 "$wineserver" -p </dev/null >/dev/null 2>&1
+"$wine" cmd /c exit </dev/null >/dev/null 2>&1 || true
 for suite in "${hostSuites[@]}"; do
   log=$native/tests/$suite.log
   # A hang ends the suite: the tests' own alarms do not stop wine.
