@@ -20,6 +20,10 @@ TEST(Bridge, RunsTheListedControlFileAndAnswersWithItsExitCode) {
   EXPECT_EQ(served.log, "dosbridge: NODE1: C:\\BBS\\QUORVEL.CTL: exit code 0\n");
   EXPECT_EQ(bbstest::entries(bbs.spool()), std::vector<std::string>{"NODE1.COM"});
   EXPECT_EQ(bbs.answer("NODE1.COM"), 0);
+  // The emulator reads the answer, also when it runs as the same user only.
+  fs::perms mode = fs::status(bbs.spool() / "NODE1.COM").permissions();
+  EXPECT_NE(mode & fs::perms::owner_read, fs::perms::none);
+  EXPECT_EQ(mode & (fs::perms::owner_exec | fs::perms::sticky_bit), fs::perms::none);
   EXPECT_BYTES(directDisplayFile(), readFile(bbs.display()));
 }
 
