@@ -20,17 +20,6 @@
 # target, built once, in build-cross/TARGET/googletest-install/).
 set -euo pipefail
 
-# The same bytes, but for a message's date field (offsets 144 to 163 of an
-# N.MSG): it holds the time of each run.
-sameUndated() {
-  python3 - "$1" "$2" <<'PYTHON'
-import sys
-a, b = (open(name, "rb").read() for name in sys.argv[1:3])
-message = sys.argv[1].upper().endswith(".MSG")
-undated = lambda d: d[:144] + bytes(20) + d[164:] if message and len(d) >= 164 else d
-sys.exit(0 if undated(a) == undated(b) else 1)
-PYTHON
-}
 cd "$(dirname "$0")/.."
 root=$PWD
 top=$root/build-cross
@@ -138,7 +127,7 @@ crossTest() {
   runSample "$dir/sample" "$build/quorvel/quorvel" "$build/pellucid/pellucid" "${emulator[@]}"
   for file in BBS/DISPLAY/DIRSALL.BBS BBS/NETMAIL/1.MSG; do
     local a=$top/sample-native/$file b=$dir/sample/$file
-    if [ -f "$a" ] && [ -f "$b" ] && sameUndated "$a" "$b"; then
+    if [ -f "$a" ] && [ -f "$b" ] && python3 "$root/scripts/same-undated.py" "$a" "$b"; then
       echo "$file: the same $(wc -c <"$b") bytes"
     else
       echo "$file: not the same on $t as on x86-64" >&2

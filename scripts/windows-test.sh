@@ -12,17 +12,6 @@
 # build-win/pellucid/pellucid.exe).
 set -euo pipefail
 
-# The same bytes, but for a message's date field (offsets 144 to 163 of an
-# N.MSG): it holds the time of each run.
-sameUndated() {
-  python3 - "$1" "$2" <<'PYTHON'
-import sys
-a, b = (open(name, "rb").read() for name in sys.argv[1:3])
-message = sys.argv[1].upper().endswith(".MSG")
-undated = lambda d: d[:144] + bytes(20) + d[164:] if message and len(d) >= 164 else d
-sys.exit(0 if undated(a) == undated(b) else 1)
-PYTHON
-}
 cd "$(dirname "$0")/.."
 root=$PWD
 build=$root/build-win
@@ -142,7 +131,7 @@ done
     'C:\FAX\PELLUCID.CFG')
 for file in BBS/DISPLAY/DIRSALL.BBS BBS/NETMAIL/1.MSG; do
   a=$build/sample-linux/$file b=$build/sample-windows/$file
-  if [ -f "$a" ] && [ -f "$b" ] && sameUndated "$a" "$b"; then
+  if [ -f "$a" ] && [ -f "$b" ] && python3 "$root/scripts/same-undated.py" "$a" "$b"; then
     echo "$file: the same $(wc -c <"$build/sample-windows/$file") bytes"
   else
     echo "$file: not the same on Windows as on Linux" >&2
