@@ -9,6 +9,7 @@
 #include <string>
 
 #include "areareport.h"
+#include "rt/program.h"
 #include "rt/textfile.h"
 
 namespace {

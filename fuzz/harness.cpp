@@ -9,6 +9,7 @@
 #include "rt/diagnostic.h"
 #include "rt/dosfile.h"
 #include "rt/failure.h"
+#include "rt/program.h"
 #include "rt/textfile.h"
 
 namespace fuzz {

@@ -1,7 +1,7 @@
 #include "dropfile.h"
 
-#include "rt/failure.h"
 #include "rt/failurecause.h"
+#include "rt/program.h"
 
 namespace quorvel {
 

@@ -13,7 +13,7 @@
 #include "quorvel_modules.h"
 #include "rt/console.h"
 #include "rt/dosfile.h"
-#include "rt/failure.h"
+#include "rt/program.h"
 #include "rt/shortstring.h"
 #include "rt/textfile.h"
 

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "cp437/cp437.h"
-#include "rt/failure.h"
+#include "rt/program.h"
 #include "rt/textfile.h"
 
 namespace rt {

@@ -8,8 +8,8 @@
 
 #include "namefacts.h"
 #include "rt/diagnostic.h"
-#include "rt/dosfile.h"
 #include "rt/failurecause.h"
+#include "rt/program.h"
 #include "rt/settings.h"
 
 namespace rt {

@@ -6,6 +6,7 @@
 #include "dosname.h"
 #include "programend.h"
 #include "rt/failurecause.h"
+#include "rt/modulenumbers.h"
 
 namespace rt {
 

@@ -4,13 +4,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "badnumber.h"
 #include "dosname.h"
 #include "namefacts.h"
 #include "rt/diagnostic.h"
 #include "rt/doserror.h"
 #include "rt/dosfile.h"
-#include "rt/failure.h"
-#include "rt/textfile.h"
+#include "rt/program.h"
 
 namespace rt {
 
@@ -208,16 +208,7 @@ bool looksLikeOption(std::uint16_t code, std::string_view dosName) {
 }
 
 // The last token that readInteger could not take, and where it ended.
-struct BadNumber {
-  bool known = false;
-  bool onDisk = false;    // a file that can be read again for its line
-  bool lfAsCrLf = false;  // lone LFs came in as CR LF (DOS_LINE_ENDS=any)
-  char name[80] = {};     // the file's bound name
-  char token[32] = {};
-  std::size_t length = 0;
-  std::uint64_t bytesRead = 0;  // host bytes read from the file so far
-  std::uint32_t endsAfter = 0;  // line ends read in but not yet consumed
-};
+bool badNumberKnown = false;
 BadNumber badNumber;
 
 std::string_view numberField;  // what readNumberField reads, while it reads
@@ -287,27 +278,13 @@ void addLine(TextOut& out, std::uint32_t line) {
 
 }  // namespace
 
-void noteBadNumber(const TextFile& file, const char* token, std::size_t length) {
-  badNumber.known = true;
-  badNumber.onDisk = file.host.kind == HostKind::disk && file.name[0] != '\0';
-  badNumber.lfAsCrLf = file.lfAsCrLf;
-  std::memcpy(badNumber.name, file.name, sizeof badNumber.name);
-  badNumber.length = length < sizeof badNumber.token ? length : sizeof badNumber.token;
-  std::memcpy(badNumber.token, token, badNumber.length);
-  badNumber.bytesRead = file.bytesRead;
-  // Every line end reads in as a CR (a lone LF under DOS_LINE_ENDS=any
-  // gets one), and the token holds none.
-  badNumber.endsAfter = 0;
-  for (std::uint32_t i = file.pos; i < file.end; ++i) {
-    if (file.window[i] == 13) ++badNumber.endsAfter;
-  }
+void noteBadNumber(const BadNumber& number) {
+  badNumber = number;
+  badNumberKnown = true;
 }
 
-std::int32_t readNumberField(TextFile& file, std::string_view field, Site site) {
+void nameNumberField(std::string_view field) {
   numberField = field;
-  std::int32_t value = readInteger(file, site);
-  numberField = {};
-  return value;
 }
 
 void explainNextFailure(std::string_view cause) {
@@ -357,7 +334,7 @@ void writeFailureDiagnostic(std::uint16_t code, bool hasFile, std::string_view d
   char bound[80];
   bindName(bound, dosName);
   bool badNumberHere =
-      code == err::badNumericFormat && badNumber.known && std::strcmp(bound, badNumber.name) == 0;
+      code == err::badNumericFormat && badNumberKnown && std::strcmp(bound, badNumber.name) == 0;
   if (explanationLength != 0 || badNumberHere) {
     if (isStandardName(dosName)) {
       addStandardStream(fileOut, standardStream);
@@ -372,7 +349,7 @@ void writeFailureDiagnostic(std::uint16_t code, bool hasFile, std::string_view d
     } else {
       if (std::uint32_t line = lineOfBadNumber(); line != 0) addLine(fileOut, line);
       addBadNumber(causeOut);
-      badNumber.known = false;
+      badNumberKnown = false;
     }
   } else if (isStandardName(dosName)) {
     addStandardStream(fileOut, standardStream);

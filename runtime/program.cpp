@@ -1,4 +1,6 @@
 // Program start and end, and the command line.
+#include "rt/program.h"
+
 #include <csignal>
 #include <cstdlib>
 #include <string_view>

@@ -15,9 +15,9 @@
 #include <immintrin.h>
 #endif
 
+#include "badnumber.h"
 #include "dosname.h"
 #include "rt/diagnostic.h"
-#include "rt/failurecause.h"
 #include "rt/settings.h"
 #include "textbuffer.h"
 #include "textscan.h"
@@ -295,6 +295,24 @@ std::size_t collect(TextFile& file, char* into, std::size_t maximum) {
 
 int clampMaximum(int maximum, int low) {
   return maximum < low ? low : (maximum > 255 ? 255 : maximum);
+}
+
+// Keeps a token that readInteger could not take, and where it ended in the
+// file, for the line on standard error.
+void noteBadNumber(const TextFile& file, const char* token, std::size_t length) {
+  BadNumber number;
+  number.onDisk = file.host.kind == HostKind::disk && file.name[0] != '\0';
+  number.lfAsCrLf = file.lfAsCrLf;
+  std::memcpy(number.name, file.name, sizeof number.name);
+  number.length = length < sizeof number.token ? length : sizeof number.token;
+  std::memcpy(number.token, token, number.length);
+  number.bytesRead = file.bytesRead;
+  // Every line end reads in as a CR (a lone LF under DOS_LINE_ENDS=any
+  // gets one), and the token holds none.
+  for (std::uint32_t i = file.pos; i < file.end; ++i) {
+    if (file.window[i] == 13) ++number.endsAfter;
+  }
+  rt::noteBadNumber(number);
 }
 
 // Converts one token of readInteger; false when it is no whole number.
@@ -582,6 +600,13 @@ bool atEndSlow(TextFile& file) {
   if (!readable(file)) return true;
   int c = peekChar(file);
   return c < 0 || c == eof;
+}
+
+std::int32_t readNumberField(TextFile& file, std::string_view field, Site site) {
+  nameNumberField(field);
+  std::int32_t value = readInteger(file, site);
+  nameNumberField({});
+  return value;
 }
 
 }  // namespace rt

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "rt/console.h"
+#include "rt/program.h"
 #include "rt/textfile.h"
 
 namespace {

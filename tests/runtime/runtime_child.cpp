@@ -3,6 +3,7 @@
 #include <cstring>
 #include <thread>
 
+#include "rt/program.h"
 #include "rt/textfile.h"
 
 namespace {

@@ -9,11 +9,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "rt/failure.h"
-
 namespace rt {
-
-struct TextFile;
 
 // The cause of error `code` on the DOS name (empty: a standard stream, or no
 // file at all), looked up on the host as it is now. Writes a zero-terminated
@@ -34,17 +30,6 @@ struct TextFile;
 // "PROGRAM: CAUSE" and `after`.
 void writeFailureDiagnostic(std::uint16_t code, bool hasFile, std::string_view dosName,
                             int standardStream, std::string_view after);
-
-// For readInteger, when a token is no number it can take (106): keeps the
-// token and where it ended in the file, so that the line on standard error
-// can show the text, the line it stands on and whether it only does not fit
-// in 32 bits.
-void noteBadNumber(const TextFile& file, const char* token, std::size_t length);
-
-// The checked readInteger of a field that the line on standard error names
-// when its text is no number: "the security level "fifty" is not a whole
-// number". The report is readInteger's own, with the caller's site.
-std::int32_t readNumberField(TextFile& file, std::string_view field, Site site = Site::current());
 
 // The cause that the next failure's line on standard error shows in place
 // of its number's meaning ("the address has no \":\" (write

@@ -137,6 +137,11 @@ inline void skipChars(TextFile& file, int count, Site site = Site::current());
 // Fills array (at least maximum + 1 bytes) and a zero byte after the text.
 void readCharArray(TextFile& file, char* array, int maximum, Site site = Site::current());
 [[nodiscard]] inline std::int32_t readInteger(TextFile& file, Site site = Site::current());
+// The readInteger of a field that the line on standard error names when its
+// text is no number: "the security level "fifty" is not a whole number".
+// The report is readInteger's own, with the caller's site.
+[[nodiscard]] std::int32_t readNumberField(TextFile& file, std::string_view field,
+                                           Site site = Site::current());
 [[nodiscard]] inline bool atEnd(TextFile& file, Site site = Site::current());
 // True when not one character is left, not even a 26: where readChar would
 // return 26 without moving. Consumes nothing. While a code is pending it is
