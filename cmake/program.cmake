@@ -1,6 +1,7 @@
 # A program of this project: its steps as the library <name>_steps, which
 # the program, the tests and the fuzz targets link; the executable <name>,
-# whose main holds the run and hands each step what it reads and writes;
+# whose main holds the run and hands each step what it reads and writes,
+# with its check (--check, on the check library);
 # and the module numbers of its sources (module_numbers, whose header
 # <name>_modules.h main includes).
 #
@@ -13,7 +14,7 @@ function(bbs_program name)
   target_link_libraries(${name}_steps PUBLIC runtime)
 
   add_executable(${name} ${arg_PROGRAM})
-  target_link_libraries(${name} PRIVATE ${name}_steps)
+  target_link_libraries(${name} PRIVATE ${name}_steps check)
   target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_BINARY_DIR})
 
   module_numbers(${name}_modules NAMESPACE ${name} TARGETS ${name} ${name}_steps

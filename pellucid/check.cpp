@@ -8,13 +8,13 @@
 #include <cstdint>
 #include <string_view>
 
+#include "check/filelines.h"
 #include "faxnotice.h"
 #include "messageheader.h"
 #include "messagenumber.h"
 #include "noticeconfig.h"
 #include "ownaddress.h"
 #include "rt/dosfile.h"
-#include "rt/dryrun.h"
 #include "rt/failure.h"
 #include "rt/settings.h"
 #include "rt/shortstring.h"
@@ -24,8 +24,8 @@ namespace pellucid {
 
 namespace {
 
-using Check = rt::CheckRun;
-using rt::emit;
+using Check = check::CheckRun;
+using check::emit;
 
 // The FTS-0001 attribute bits, from bit 0 up.
 constexpr std::string_view attributeNames[16] = {
@@ -52,85 +52,85 @@ constexpr std::uint16_t localBit = 256;
 void ownAddressLine(Check& c, const OwnAddressFound& found) {
   char text[24];
   formatAddress(found.address, text);
-  rt::put(c.line, "sending address: ");
-  rt::put(c.line, text);
+  put(c.line, "sending address: ");
+  put(c.line, text);
   switch (found.source) {
     case AddressSource::setting:
-      rt::put(c.line, " (");
-      rt::put(c.line, ownAddressSetting);
-      rt::put(c.line, ")");
+      put(c.line, " (");
+      put(c.line, ownAddressSetting);
+      put(c.line, ")");
       break;
     case AddressSource::build:
-      rt::put(c.line, " (the build default; set ");
-      rt::put(c.line, ownAddressSetting);
-      rt::put(c.line, "=zone:net/node)");
+      put(c.line, " (the build default; set ");
+      put(c.line, ownAddressSetting);
+      put(c.line, "=zone:net/node)");
       break;
     case AddressSource::invalid:
-      rt::put(c.line, " (the build default: ");
-      rt::put(c.line, ownAddressSetting);
-      rt::put(c.line, "=");
-      rt::putQuoted(c.line, found.settingText);
-      rt::put(c.line, " is not zone:net/node)");
+      put(c.line, " (the build default: ");
+      put(c.line, ownAddressSetting);
+      put(c.line, "=");
+      putQuoted(c.line, found.settingText);
+      put(c.line, " is not zone:net/node)");
       break;
   }
   emit(c, found.source == AddressSource::invalid);
 }
 
 void configLines(Check& c, const NoticeConfig& config, const OwnAddress& own) {
-  rt::put(c.line, "fax log (line 1): ");
-  rt::putQuoted(c.line, config.logPath.view());
-  if (config.logPath.length == 0) rt::put(c.line, " (standard input)");
+  put(c.line, "fax log (line 1): ");
+  putQuoted(c.line, config.logPath.view());
+  if (config.logPath.length == 0) put(c.line, " (standard input)");
   emit(c);
-  rt::put(c.line, "netmail directory (line 2): ");
-  rt::putQuoted(c.line, config.netmailDir.view());
+  put(c.line, "netmail directory (line 2): ");
+  putQuoted(c.line, config.netmailDir.view());
   emit(c);
 
   std::size_t length = 0;
   while (length < recipientSize && config.recipient[length] != '\0') ++length;
-  rt::put(c.line, "recipient (line 3), as stored: ");
-  rt::putQuoted(c.line, {config.recipient, length});
-  rt::put(c.line, ", a zero byte and ");
-  rt::putNumber(c.line, static_cast<std::int64_t>(recipientSize - length - 1));
-  rt::put(c.line, " blanks");
-  if (length == recipientSize - 1) rt::put(c.line, " (at most 35 characters are kept)");
+  put(c.line, "recipient (line 3), as stored: ");
+  putQuoted(c.line, {config.recipient, length});
+  put(c.line, ", a zero byte and ");
+  putNumber(c.line, static_cast<std::int64_t>(recipientSize - length - 1));
+  put(c.line, " blanks");
+  if (length == recipientSize - 1) put(c.line, " (at most 35 characters are kept)");
   emit(c);
 
-  rt::put(c.line, "address: zone ");
-  rt::putNumber(c.line, config.zone);
-  rt::put(c.line, ", net ");
-  rt::putNumber(c.line, config.destNet);
-  rt::put(c.line, ", node ");
-  rt::putNumber(c.line, config.destNode);
+  put(c.line, "address: zone ");
+  putNumber(c.line, config.zone);
+  put(c.line, ", net ");
+  putNumber(c.line, config.destNet);
+  put(c.line, ", node ");
+  putNumber(c.line, config.destNode);
   // The header has no zone field: only an INTL line can carry the zone.
   bool zoneLost = false;
   if (config.zone == 0) {
-    rt::put(c.line, " (no zone given: the mail processor takes its own)");
+    put(c.line, " (no zone given: the mail processor takes its own)");
   } else if (needsIntlLine(config, own)) {
-    rt::put(c.line, " (the header stores net and node; an INTL line names the zone)");
+    put(c.line, " (the header stores net and node; an INTL line names the zone)");
   } else if (own.zone == config.zone) {
-    rt::put(c.line, " (the header stores net and node; the zone is the sending system's)");
+    put(c.line, " (the header stores net and node; the zone is the sending system's)");
   } else {
     zoneLost = true;
-    rt::put(c.line,
-            " (the header stores net and node only, and without a sending zone no INTL "
-            "line names the zone: mail processors send to their own zone; set ");
-    rt::put(c.line, ownAddressSetting);
-    rt::put(c.line, "=zone:net/node)");
+    put(c.line,
+        " (the header stores net and node only, and without a sending zone no INTL "
+        "line names the zone: mail processors send to their own zone; set ");
+    put(c.line, ownAddressSetting);
+    put(c.line, "=zone:net/node)");
   }
   emit(c, zoneLost);
 
-  rt::put(c.line, "attribute: ");
-  rt::putNumber(c.line, config.attribute);
+  put(c.line, "attribute: ");
+  putNumber(c.line, config.attribute);
   int flags = 0;
   for (int bit = 0; bit < 16; ++bit) {
     if ((config.attribute >> bit & 1) == 0) continue;
-    rt::put(c.line, flags++ == 0 ? " = " : ", ");
-    rt::put(c.line, attributeNames[bit]);
+    put(c.line, flags++ == 0 ? " = " : ", ");
+    put(c.line, attributeNames[bit]);
   }
-  if (flags == 0) rt::put(c.line, " (no flags)");
+  if (flags == 0) put(c.line, " (no flags)");
   bool local = (config.attribute & localBit) != 0;
   if (!local) {
-    rt::put(c.line, "; no local (256) bit: mail processors will not send the notice");
+    put(c.line, "; no local (256) bit: mail processors will not send the notice");
   }
   emit(c, !local);
 }
@@ -166,23 +166,23 @@ void nameCaseLine(Check& c, const rt::ShortString& netmailDir) {
   if (rt::dosListDirectory(directory, countNameCase, &cases) != 0) return;
   int same = newLower ? cases.lower : cases.upper;
   int other = newLower ? cases.upper : cases.lower;
-  rt::put(c.line, "name case: the new name is in ");
-  rt::put(c.line, newLower ? "lower case (n.msg, DOS_NAME_CASE=lower)"
-                           : "upper case (N.MSG; DOS_NAME_CASE=lower makes n.msg)");
+  put(c.line, "name case: the new name is in ");
+  put(c.line, newLower ? "lower case (n.msg, DOS_NAME_CASE=lower)"
+                       : "upper case (N.MSG; DOS_NAME_CASE=lower makes n.msg)");
   if (other > 0 && same == 0) {
-    rt::put(c.line, ", the messages there are all in ");
-    rt::put(c.line, newLower ? "upper" : "lower");
-    rt::put(c.line, " case: a mail processor that reads only those names skips the notice; set ");
-    rt::put(c.line, newLower ? "DOS_NAME_CASE=asis" : "DOS_NAME_CASE=lower");
+    put(c.line, ", the messages there are all in ");
+    put(c.line, newLower ? "upper" : "lower");
+    put(c.line, " case: a mail processor that reads only those names skips the notice; set ");
+    put(c.line, newLower ? "DOS_NAME_CASE=asis" : "DOS_NAME_CASE=lower");
     emit(c, true);
     return;
   }
   if (same > 0) {
-    rt::put(c.line, ", as the messages there");
+    put(c.line, ", as the messages there");
   } else if (!newLower) {
-    rt::put(c.line,
-            "; mail processors that read only lower-case names (CrashMail on Linux) "
-            "need DOS_NAME_CASE=lower");
+    put(c.line,
+        "; mail processors that read only lower-case names (CrashMail on Linux) "
+        "need DOS_NAME_CASE=lower");
   }
   emit(c);
 }
@@ -210,23 +210,23 @@ std::uint16_t highWaterMark(const rt::ShortString& netmailDir) {
 void highWaterLine(Check& c, const NoticeConfig& config, std::int16_t number) {
   std::uint16_t mark = highWaterMark(config.netmailDir);
   if (mark == 0) return;
-  rt::put(c.line, "high-water mark: 1.MSG's reply-to field holds ");
-  rt::putNumber(c.line, mark);
+  put(c.line, "high-water mark: 1.MSG's reply-to field holds ");
+  putNumber(c.line, mark);
   bool lost = mark >= static_cast<std::uint16_t>(number);
   if (!lost) {
-    rt::put(c.line, ", below ");
-    rt::putNumber(c.line, number);
-    rt::put(c.line, ": a mail processor that keeps its mark there sends the notice");
+    put(c.line, ", below ");
+    putNumber(c.line, number);
+    put(c.line, ": a mail processor that keeps its mark there sends the notice");
     emit(c);
     return;
   }
-  rt::put(c.line,
-          ": a mail processor that keeps its mark there (CrashMail with MSG_HIGHWATER) "
-          "sends only messages above it, and the notice would be ");
-  rt::putNumber(c.line, number);
-  rt::put(c.line,
-          "; numbers below the mark are free again after kill when sent (128): leave "
-          "that bit out of the attribute, or turn the mark off");
+  put(c.line,
+      ": a mail processor that keeps its mark there (CrashMail with MSG_HIGHWATER) "
+      "sends only messages above it, and the notice would be ");
+  putNumber(c.line, number);
+  put(c.line,
+      "; numbers below the mark are free again after kill when sent (128): leave "
+      "that bit out of the attribute, or turn the mark off");
   emit(c, true);
 }
 
@@ -234,64 +234,64 @@ void highWaterLine(Check& c, const NoticeConfig& config, std::int16_t number) {
 // message would get, and whether that name could be created.
 bool checkMessage(Check& c, const NoticeConfig& config) {
   rt::ShortString prefix = rt::concat(config.netmailDir.view(), "\\");
-  rt::FileFacts directory = rt::inspectFile(prefix.view());
+  check::FileFacts directory = check::inspectFile(prefix.view());
   MessageNumbers numbers;
   std::int16_t number = 0;
   rt::StepStop stop;
   if (!rt::runStep([&] { number = findFreeMessageNumber(config.netmailDir, numbers); }, stop)) {
-    rt::stopLine(c, "netmail directory", prefix.view(), directory, stop);
+    stopLine(c, "netmail directory", prefix.view(), directory, stop);
     return false;
   }
   int taken = 0;
   for (std::uint64_t word : numbers.taken) taken += std::popcount(word);
-  rt::put(c.line, "netmail directory: ");
-  rt::putNames(c.line, prefix.view(), directory);
-  rt::put(c.line, ": ");
-  rt::putNumber(c.line, taken);
-  rt::put(c.line, taken == 1 ? " message (N.MSG)" : " messages (N.MSG)");
+  put(c.line, "netmail directory: ");
+  putNames(c.line, prefix.view());
+  put(c.line, ": ");
+  putNumber(c.line, taken);
+  put(c.line, taken == 1 ? " message (N.MSG)" : " messages (N.MSG)");
   emit(c);
 
   rt::ShortString name = messageFileName(config.netmailDir, number);
-  rt::put(c.line, "message ");
-  rt::putNumber(c.line, number);
-  rt::put(c.line, ": ");
+  put(c.line, "message ");
+  putNumber(c.line, number);
+  put(c.line, ": ");
   if (name.length > 79) {
-    rt::putQuoted(c.line, name.view());
-    rt::put(c.line, ": the name is longer than 79 characters and would be cut; a real run ");
-    rt::put(c.line, c.stopped ? "would end here with error 201" : "ends here with error 201");
+    putQuoted(c.line, name.view());
+    put(c.line, ": the name is longer than 79 characters and would be cut; a real run ");
+    put(c.line, c.stopped ? "would end here with error 201" : "ends here with error 201");
     emit(c, true);
-    rt::noteStop(c, rt::err::rangeError);
+    noteStop(c, rt::err::rangeError);
     return false;
   }
-  // What the run's create would say: a directory that takes no new entry
-  // stops it.
+  // What the run's create would say, found without making anything: a
+  // directory that takes no new entry stops it. No file of the name is
+  // read: the search above found the number free.
   char dosName[80];  // the name has at most 79 characters here
   for (std::size_t i = 0; i < name.length; ++i) dosName[i] = name.chars[i];
   dosName[name.length] = '\0';
-  rt::FileFacts facts = rt::inspectFile(name.view());
-  rt::putNames(c.line, name.view(), facts);
+  putNames(c.line, name.view());
   // The run holds the message file and its temporary's lock from the
   // create on.
   std::uint16_t code = rt::dosCheckStage(dosName, rt::StageMode::exclusive);
-  if (code == 0) code = rt::holdHandles(c, 2);
+  if (code == 0) code = holdHandles(c, 2);
   if (code != 0) {
-    rt::put(c.line, ": cannot be created: ");
-    rt::putCause(c, code, name.view());
-    rt::put(c.line, c.stopped ? "; a real run would end here with error "
-                              : "; a real run ends here with error ");
-    rt::putNumber(c.line, code);
+    put(c.line, ": cannot be created: ");
+    putCause(c, code, name.view());
+    put(c.line, c.stopped ? "; a real run would end here with error "
+                          : "; a real run ends here with error ");
+    putNumber(c.line, code);
     emit(c, true);
-    rt::noteStop(c, code);
+    noteStop(c, code);
     return false;
   }
-  rt::put(c.line, ": would be created");
+  put(c.line, ": would be created");
   emit(c);
   nameCaseLine(c, config.netmailDir);
   if (number == 1) {
-    rt::put(c.line,
-            "number 1: mail processors that keep a high-water mark in 1.MSG (CrashMail) "
-            "never send message 1 and may write their mark over it; put an empty 1.MSG "
-            "(1.msg) in the netmail directory before the first notice");
+    put(c.line,
+        "number 1: mail processors that keep a high-water mark in 1.MSG (CrashMail) "
+        "never send message 1 and may write their mark over it; put an empty 1.MSG "
+        "(1.msg) in the netmail directory before the first notice");
     emit(c, true);
   } else {
     highWaterLine(c, config, number);
@@ -300,8 +300,8 @@ bool checkMessage(Check& c, const NoticeConfig& config) {
 }
 
 void textLine(Check& c, std::string_view what, const rt::ShortString& text) {
-  rt::put(c.line, what);
-  rt::putQuoted(c.line, text.view());
+  put(c.line, what);
+  putQuoted(c.line, text.view());
   emit(c);
 }
 
@@ -309,15 +309,15 @@ void textLine(Check& c, std::string_view what, const rt::ShortString& text) {
 
 void runCheck(std::string_view configFileName) {
   Check c;
-  rt::startDryRun(c, "pellucid");
+  check::startCheck(c, "pellucid");
 
-  rt::FileFacts configFacts = rt::describeInput(c, "configuration file", configFileName);
+  check::FileFacts configFacts = describeInput(c, "configuration file", configFileName);
   NoticeConfig config{};
   rt::StepStop stop;
   if (!rt::runStep([&] { config = readNoticeConfig(configFileName); }, stop)) {
-    rt::stopLine(c, "configuration file", configFileName, configFacts, stop);
-    rt::notRead(c, "everything else", "the configuration names the log and the netmail directory");
-    rt::finishCheck(c);
+    stopLine(c, "configuration file", configFileName, configFacts, stop);
+    notRead(c, "everything else", "the configuration names the log and the netmail directory");
+    finishCheck(c);
   }
   OwnAddressFound found = findOwnAddress();
   ownAddressLine(c, found);
@@ -329,12 +329,12 @@ void runCheck(std::string_view configFileName) {
   bool logOpen = false;
   bool logIsStream = false;  // a device or a pipe: its lines are the run's
   if (config.logPath.length == 0) {
-    rt::notRead(c, "fax log", "it is standard input, which a check leaves alone");
+    notRead(c, "fax log", "it is standard input, which a check leaves alone");
   } else {
-    rt::FileFacts logFacts = rt::describeText(c, "fax log", config.logPath.view());
+    check::FileFacts logFacts = describeText(c, "fax log", config.logPath.view());
     logIsStream = logFacts.notDisk;
     logOpen = rt::runStep([&] { openFaxLog(config.logPath, log); }, stop);
-    if (!logOpen) rt::stopLine(c, "fax log", config.logPath.view(), logFacts, stop);
+    if (!logOpen) stopLine(c, "fax log", config.logPath.view(), logFacts, stop);
   }
 
   bool created = checkMessage(c, config);
@@ -345,7 +345,7 @@ void runCheck(std::string_view configFileName) {
   }
 
   if (logOpen && logIsStream) {
-    rt::notRead(c, "the text lines", "the log is a device or a pipe, whose lines are the run's");
+    notRead(c, "the text lines", "the log is a device or a pipe, whose lines are the run's");
   } else if (logOpen) {
     rt::ShortString lines[3];
     bool read = rt::runStep(
@@ -360,23 +360,23 @@ void runCheck(std::string_view configFileName) {
       textLine(c, "text line 2 (log line 2): ", lines[1]);
       textLine(c, "text line 3 (the log's last line): ", lines[2]);
       if (created) {
-        rt::put(c.line, "message size: ");
-        rt::putSize(c, messageHeaderSize + 6 + lines[0].length + lines[1].length + lines[2].length +
-                           (intl.length == 0 ? 0 : intl.length + 2));
+        put(c.line, "message size: ");
+        putSize(c, messageHeaderSize + 6 + lines[0].length + lines[1].length + lines[2].length +
+                       (intl.length == 0 ? 0 : intl.length + 2));
         emit(c);
       }
     } else {
-      rt::stopLine(c, "fax log", config.logPath.view(), rt::inspectFile(config.logPath.view()),
-                   stop);
+      stopLine(c, "fax log", config.logPath.view(), check::inspectFile(config.logPath.view()),
+               stop);
     }
   }
   if (logOpen) {
     if (!rt::runStep([&] { rt::close(log); }, stop)) {
-      rt::stopLine(c, "fax log", config.logPath.view(), rt::inspectFile(config.logPath.view()),
-                   stop);
+      stopLine(c, "fax log", config.logPath.view(), check::inspectFile(config.logPath.view()),
+               stop);
     }
   }
-  rt::finishCheck(c);
+  finishCheck(c);
 }
 
 }  // namespace pellucid

@@ -64,7 +64,7 @@ constexpr std::string_view usageLines[] = {
 
 void answerInfoRequest() {
   rt::setProgramName("pellucid");
-  rt::answerInfoRequest(usageLines);
+  rt::answerInfoRequest(usageLines, "--check");
 }
 
 }  // namespace pellucid

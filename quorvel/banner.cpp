@@ -79,7 +79,7 @@ void writeBanner() {
 
 void answerInfoRequest() {
   rt::setProgramName("quorvel");
-  rt::answerInfoRequest(usageLines);
+  rt::answerInfoRequest(usageLines, "--check");
 }
 
 }  // namespace quorvel

@@ -10,11 +10,11 @@
 
 #include "areaflags.h"
 #include "areareport.h"
+#include "check/filelines.h"
 #include "controlfile.h"
 #include "dropfile.h"
 #include "homedirectory.h"
 #include "rt/dosfile.h"
-#include "rt/dryrun.h"
 #include "rt/failure.h"
 #include "rt/recordfile.h"
 #include "rt/shortstring.h"
@@ -24,28 +24,28 @@ namespace quorvel {
 
 namespace {
 
-using Check = rt::CheckRun;
-using rt::describeRecords;
-using rt::describeText;
-using rt::emit;
-using rt::finishCheck;
-using rt::noteStop;
-using rt::notRead;
-using rt::putCause;
-using rt::putSize;
-using rt::putStop;
-using rt::stopLine;
+using Check = check::CheckRun;
+using check::describeRecords;
+using check::describeText;
+using check::emit;
+using check::finishCheck;
+using check::noteStop;
+using check::notRead;
+using check::putCause;
+using check::putSize;
+using check::putStop;
+using check::stopLine;
 
 // A directory that file names are appended to directly must end with a
 // backslash (or be empty, for the current directory).
 void directoryLine(Check& c, std::string_view what, rt::ShortString directory) {
-  rt::put(c.line, what);
-  rt::put(c.line, ": ");
-  rt::putQuoted(c.line, directory.view());
+  put(c.line, what);
+  put(c.line, ": ");
+  putQuoted(c.line, directory.view());
   std::string_view d = directory.view();
   bool joined = !d.empty() && d.back() != '\\' && d.back() != '/' && d.back() != ':';
-  if (joined) rt::put(c.line, ": names are appended to it directly, so it should end with \"\\\"");
-  if (d.empty()) rt::put(c.line, " (the current directory)");
+  if (joined) put(c.line, ": names are appended to it directly, so it should end with \"\\\"");
+  if (d.empty()) put(c.line, " (the current directory)");
   emit(c, joined);
 }
 
@@ -60,13 +60,13 @@ void readCaller(Check& c, rt::ShortString dropDirectory, const std::optional<rt:
                 std::optional<std::int16_t> conferences, std::optional<std::int16_t> areas,
                 Caller& caller) {
   rt::ShortString dropName = rt::concat(dropDirectory.view(), "VARNIK.SYS");
-  rt::FileFacts drop = describeText(c, "drop file", dropName.view());
+  check::FileFacts drop = describeText(c, "drop file", dropName.view());
   rt::StepStop stop;
   std::int16_t index = 0;
   if (rt::runStep([&] { index = readUserIndex(dropDirectory); }, stop)) {
     caller.userIndex = index;
-    rt::put(c.line, "user number (drop file line 1): ");
-    rt::putNumber(c.line, index + 1);
+    put(c.line, "user number (drop file line 1): ");
+    putNumber(c.line, index + 1);
     emit(c);
   } else {
     caller.dropFileMissing = !stop.runError;
@@ -78,24 +78,24 @@ void readCaller(Check& c, rt::ShortString dropDirectory, const std::optional<rt:
             "it needs the home directory, both counts and the user number");
   } else {
     rt::ShortString usersName = rt::concat(home->view(), "MWORK\\USERS.SUP");
-    rt::FileFacts users = describeRecords(c, "user supplement file", usersName.view(), 2);
+    check::FileFacts users = describeRecords(c, "user supplement file", usersName.view(), 2);
     std::int32_t recordSize = 10 * *conferences + 2 * *areas;
     AccessFlags flags;
     if (rt::runStep([&] { flags = readAreaFlags(dropDirectory, *home, *conferences, *areas); },
                     stop)) {
       caller.flags = flags;
-      rt::put(c.line, "the caller's area flags (record of ");
-      rt::putNumber(c.line, recordSize);
-      rt::put(c.line, " bytes at byte ");
-      rt::putNumber(c.line, std::int64_t{recordSize} * *caller.userIndex);
-      rt::put(c.line, "): ");
+      put(c.line, "the caller's area flags (record of ");
+      putNumber(c.line, recordSize);
+      put(c.line, " bytes at byte ");
+      putNumber(c.line, std::int64_t{recordSize} * *caller.userIndex);
+      put(c.line, "): ");
       int set = 0;
       for (int a = 1; a <= *areas; ++a) set += flags.areaFlags[a] ? 1 : 0;
-      rt::put(c.line, set == 0 ? "none set" : set == 1 ? "set for area " : "set for areas ");
+      put(c.line, set == 0 ? "none set" : set == 1 ? "set for area " : "set for areas ");
       for (int a = 1, shown = 0; a <= *areas; ++a) {
         if (!flags.areaFlags[a]) continue;
-        if (shown++ > 0) rt::put(c.line, ", ");
-        rt::putNumber(c.line, a);
+        if (shown++ > 0) put(c.line, ", ");
+        putNumber(c.line, a);
       }
       emit(c);
     } else {
@@ -110,8 +110,8 @@ void readCaller(Check& c, rt::ShortString dropDirectory, const std::optional<rt:
   std::int16_t level = 0;
   if (rt::runStep([&] { level = readSecurityLevel(dropDirectory); }, stop)) {
     caller.securityLevel = level;
-    rt::put(c.line, "security level (drop file line 4): ");
-    rt::putNumber(c.line, level);
+    put(c.line, "security level (drop file line 4): ");
+    putNumber(c.line, level);
     emit(c);
   } else {
     stopLine(c, "drop file", dropName.view(), drop, stop);
@@ -125,15 +125,15 @@ void readCaller(Check& c, rt::ShortString dropDirectory, const std::optional<rt:
 void checkDisplayFile(Check& c, rt::ShortString homeDirectory) {
   rt::ShortString name = displayFileName(homeDirectory);
   if (name.length > 79) {
-    rt::put(c.line, "display file: ");
-    rt::putQuoted(c.line, name.view());
-    rt::put(c.line, ": the name is longer than 79 characters and would be cut; a real run ");
-    rt::put(c.line, c.stopped ? "would end here with error 201" : "ends here with error 201");
+    put(c.line, "display file: ");
+    putQuoted(c.line, name.view());
+    put(c.line, ": the name is longer than 79 characters and would be cut; a real run ");
+    put(c.line, c.stopped ? "would end here with error 201" : "ends here with error 201");
     emit(c, true);
     noteStop(c, rt::err::rangeError);
     return;
   }
-  rt::FileFacts facts = rt::inspectFile(name.view());
+  check::FileFacts facts = check::inspectFile(name.view());
   // What the run's own create would say: the path, a read-only entry or a
   // directory, and a directory that takes the temporary file beside it.
   char dosName[80];  // the name has at most 79 characters here
@@ -144,39 +144,39 @@ void checkDisplayFile(Check& c, rt::ShortString homeDirectory) {
   // From the create on, the run holds the display file and, while it is
   // staged, its temporary's lock: the opens after it meet the limit on
   // open files there.
-  if (code == 0) code = rt::holdHandles(c, way == rt::InPlace::no ? 2 : 1);
-  rt::put(c.line, "display file: ");
-  rt::putNames(c.line, name.view(), facts);
+  if (code == 0) code = holdHandles(c, way == rt::InPlace::no ? 2 : 1);
+  put(c.line, "display file: ");
+  putNames(c.line, name.view());
   if (code != 0) {
-    rt::put(c.line, ": cannot be written: ");
+    put(c.line, ": cannot be written: ");
     putCause(c, code, name.view());
     // A device that takes no bytes (a full one) opens, and fails the first
     // write.
     bool atWrite = code == rt::err::writeFailure;
-    rt::put(c.line, c.stopped ? "; a real run would end with error "
-                    : atWrite ? "; a real run ends at its first write with error "
-                              : "; a real run ends here with error ");
-    rt::putNumber(c.line, code);
+    put(c.line, c.stopped ? "; a real run would end with error "
+                : atWrite ? "; a real run ends at its first write with error "
+                          : "; a real run ends here with error ");
+    putNumber(c.line, code);
     emit(c, true);
     noteStop(c, code);
     return;
   }
   if (facts.code == rt::err::fileNotFound) {
-    rt::put(c.line, ": would be created (its directory is there)");
+    put(c.line, ": would be created (its directory is there)");
   } else {
-    rt::put(c.line, ": would be replaced (");
+    put(c.line, ": would be replaced (");
     putSize(c, facts.size);
-    rt::put(c.line, " now, not read-only)");
+    put(c.line, " now, not read-only)");
   }
   // Which way: a new file put in its place by one rename, or written in
   // place, as a real run then warns.
   if (way == rt::InPlace::no) {
-    rt::put(c.line, facts.code == rt::err::fileNotFound ? "" : ", whole by one rename");
+    put(c.line, facts.code == rt::err::fileNotFound ? "" : ", whole by one rename");
   } else if (way != rt::InPlace::device) {
-    rt::put(c.line, ", written in place: ");
-    rt::put(c.line, rt::dosInPlaceReason(way));
+    put(c.line, ", written in place: ");
+    put(c.line, rt::dosInPlaceReason(way));
   }
-  emit(c, rt::putOtherSpellings(c, name.view(), facts));
+  emit(c, putOtherSpellings(c, name.view()));
 }
 
 // The description as the report shows it: 40 bytes, a zero byte as a blank;
@@ -188,31 +188,31 @@ void putDescription(Check& c, const FileAreaRecord& area) {
     text[i] = area.description[i] == 0 ? ' ' : area.description[i];
     if (text[i] != ' ') length = i + 1;
   }
-  rt::putQuoted(c.line, {text, length});
+  putQuoted(c.line, {text, length});
 }
 
 void putSeen(Check& c, const FileAreaRecord& area, std::int32_t number, const Caller& caller,
              std::optional<bool>& seen) {
   if (area.accessMode == 1) {
     if (!caller.flags) {
-      rt::put(c.line, "seen or not: unknown (access mode 1, the caller's flags are not known)");
+      put(c.line, "seen or not: unknown (access mode 1, the caller's flags are not known)");
       return;
     }
     seen = isSeen(area, number, *caller.flags, 0);
-    rt::put(c.line, *seen ? "seen (access mode 1, the caller's flag is set)"
-                          : "not seen (access mode 1, the caller's flag is not set)");
+    put(c.line, *seen ? "seen (access mode 1, the caller's flag is set)"
+                      : "not seen (access mode 1, the caller's flag is not set)");
     return;
   }
   if (!caller.securityLevel) {
-    rt::put(c.line, "seen or not: unknown (the security level is not known)");
+    put(c.line, "seen or not: unknown (the security level is not known)");
     return;
   }
   seen = isSeen(area, number, AccessFlags{}, *caller.securityLevel);
-  rt::put(c.line, *seen ? "seen (security level " : "not seen (security level ");
-  rt::putNumber(c.line, *caller.securityLevel);
-  rt::put(c.line, *seen ? " >= " : " < ");
-  rt::putNumber(c.line, area.minSecurity);
-  rt::put(c.line, ")");
+  put(c.line, *seen ? "seen (security level " : "not seen (security level ");
+  putNumber(c.line, *caller.securityLevel);
+  put(c.line, *seen ? " >= " : " < ");
+  putNumber(c.line, area.minSecurity);
+  put(c.line, ")");
 }
 
 struct Totals {
@@ -223,16 +223,16 @@ struct Totals {
 
 // A tab in the name column of an entry: the column is 14 characters,
 // whatever a tab looks like, so the size is read from a wrong place.
-bool putTabbedNames(Check& c, const rt::FileFacts& facts) {
+bool putTabbedNames(Check& c, const check::FileFacts& facts) {
   if (facts.tabbedNames == 0) return false;
-  rt::put(c.line, "; a tab in the name column (the first 14 characters) of line ");
-  rt::putNumber(c.line, facts.firstTabbedName);
+  put(c.line, "; a tab in the name column (the first 14 characters) of line ");
+  putNumber(c.line, facts.firstTabbedName);
   if (facts.tabbedNames > 1) {
-    rt::put(c.line, " and ");
-    rt::putNumber(c.line, facts.tabbedNames - 1);
-    rt::put(c.line, facts.tabbedNames == 2 ? " more" : " more lines");
+    put(c.line, " and ");
+    putNumber(c.line, facts.tabbedNames - 1);
+    put(c.line, facts.tabbedNames == 2 ? " more" : " more lines");
   }
-  rt::put(c.line, ": the size is read after the 14th character, not after the tab");
+  put(c.line, ": the size is read after the 14th character, not after the tab");
   return true;
 }
 
@@ -241,21 +241,21 @@ bool putTabbedNames(Check& c, const rt::FileFacts& facts) {
 void checkList(Check& c, const FileAreaRecord& area, std::optional<bool> seen, Totals& totals) {
   std::string_view path = listPathOf(area);
   if (path.empty()) {
-    rt::put(c.line, "  list: none (an empty path counts 0 files)");
+    put(c.line, "  list: none (an empty path counts 0 files)");
     emit(c);
     return;
   }
   rt::ShortString name = rt::shortString(path);
-  rt::FileFacts facts = rt::inspectFile(name.view());
-  rt::put(c.line, "  list: ");
-  rt::putNames(c.line, name.view(), facts);
-  rt::put(c.line, ": ");
+  check::FileFacts facts = check::inspectFile(name.view());
+  put(c.line, "  list: ");
+  putNames(c.line, name.view());
+  put(c.line, ": ");
   // A pipe, socket or device is opened only where the run would open it:
   // for an area that this caller sees.
   if (facts.notDisk && seen.has_value() && !*seen) {
-    rt::put(c.line,
-            "a pipe, socket or device, not opened: this caller does not see the area; a "
-            "caller who does gets 0 files");
+    put(c.line,
+        "a pipe, socket or device, not opened: this caller does not see the area; a "
+        "caller who does gets 0 files");
     emit(c, true);
     return;
   }
@@ -268,8 +268,8 @@ void checkList(Check& c, const FileAreaRecord& area, std::optional<bool> seen, T
       putStop(c, stop);
       noteStop(c, stop.exitCode);
     } else {
-      rt::put(c.line, "; it would end a run of a caller who sees the area with ");
-      rt::put(c.line, rt::reportText(stop).view());
+      put(c.line, "; it would end a run of a caller who sees the area with ");
+      put(c.line, rt::reportText(stop).view());
     }
     emit(c, true);
     return;
@@ -277,30 +277,30 @@ void checkList(Check& c, const FileAreaRecord& area, std::optional<bool> seen, T
   // A list that cannot be read shows 0 files: a problem where the caller
   // sees the area; of an area that this run does not show it is only told.
   if (count.unreadable != 0) {
-    rt::put(c.line, "cannot be read: ");
+    put(c.line, "cannot be read: ");
     putCause(c, count.unreadable, name.view());
-    rt::put(c.line, seen.value_or(true) ? "; the area shows 0 files"
-                                        : "; a caller who sees the area gets 0 files");
+    put(c.line, seen.value_or(true) ? "; the area shows 0 files"
+                                    : "; a caller who sees the area gets 0 files");
     emit(c, seen.value_or(true));
     return;
   }
   double megabytes = count.listBytes / megabyte;
-  rt::putNumber(c.line, count.fileCount);
-  rt::put(c.line, count.fileCount == 1 ? " file, " : " files, ");
-  rt::putFixed(c.line, megabytes, 1);
-  rt::put(c.line, " MB; ");
+  putNumber(c.line, count.fileCount);
+  put(c.line, count.fileCount == 1 ? " file, " : " files, ");
+  putFixed(c.line, megabytes, 1);
+  put(c.line, " MB; ");
   bool problem = false;
   if (facts.notDisk) {
-    rt::put(c.line, "a device or a pipe, not read through by the check");
+    put(c.line, "a device or a pipe, not read through by the check");
   } else {
     putSize(c, facts.size);
-    rt::put(c.line, ", ");
-    rt::putNumber(c.line, facts.lines);
-    rt::put(c.line, facts.lines == 1 ? " line, " : " lines, ");
-    problem = rt::putLineEnds(c, facts);
+    put(c.line, ", ");
+    putNumber(c.line, facts.lines);
+    put(c.line, facts.lines == 1 ? " line, " : " lines, ");
+    problem = putLineEnds(c, facts);
     problem = putTabbedNames(c, facts) || problem;
   }
-  problem = rt::putOtherSpellings(c, name.view(), facts) || problem;
+  problem = putOtherSpellings(c, name.view()) || problem;
   emit(c, problem);
   if (seen.value_or(false)) {
     totals.files += count.fileCount;
@@ -315,7 +315,7 @@ void checkAreas(Check& c, rt::ShortString homeDirectory, const Caller& caller) {
   rt::StepStop stop;
   rt::ShortString name = rt::concat(homeDirectory.view(), "mwork\\farea.dat");
   if (!rt::runStep([&] { openAreaFile(homeDirectory, areas); }, stop)) {
-    stopLine(c, "area file", name.view(), rt::inspectFile(name.view()), stop);
+    stopLine(c, "area file", name.view(), check::inspectFile(name.view()), stop);
     return;
   }
   Totals totals;
@@ -330,16 +330,16 @@ void checkAreas(Check& c, rt::ShortString homeDirectory, const Caller& caller) {
         },
         stop);
     if (!read) {
-      stopLine(c, "area file", name.view(), rt::inspectFile(name.view()), stop);
+      stopLine(c, "area file", name.view(), check::inspectFile(name.view()), stop);
       return;
     }
     if (!more) break;
     ++number;
-    rt::put(c.line, "area ");
-    rt::putNumber(c.line, number);
-    rt::put(c.line, " ");
+    put(c.line, "area ");
+    putNumber(c.line, number);
+    put(c.line, " ");
     putDescription(c, area);
-    rt::put(c.line, ": ");
+    put(c.line, ": ");
     std::optional<bool> seen;
     putSeen(c, area, number, caller, seen);
     emit(c);
@@ -348,13 +348,13 @@ void checkAreas(Check& c, rt::ShortString homeDirectory, const Caller& caller) {
   }
   rt::unchecked::close(areas);
   rt::pendingError = 0;
-  rt::put(c.line, "totals of the areas seen: ");
-  rt::putNumber(c.line, totals.areas);
-  rt::put(c.line, totals.areas == 1 ? " area, " : " areas, ");
-  rt::putNumber(c.line, totals.files);
-  rt::put(c.line, totals.files == 1 ? " file, " : " files, ");
-  rt::putFixed(c.line, totals.megabytes, 1);
-  rt::put(c.line, " MB");
+  put(c.line, "totals of the areas seen: ");
+  putNumber(c.line, totals.areas);
+  put(c.line, totals.areas == 1 ? " area, " : " areas, ");
+  putNumber(c.line, totals.files);
+  put(c.line, totals.files == 1 ? " file, " : " files, ");
+  putFixed(c.line, totals.megabytes, 1);
+  put(c.line, " MB");
   emit(c);
 }
 
@@ -362,12 +362,12 @@ void checkAreas(Check& c, rt::ShortString homeDirectory, const Caller& caller) {
 
 void runCheck(std::string_view controlFileName) {
   Check c;
-  rt::startDryRun(c, "quorvel");
+  check::startCheck(c, "quorvel");
 
   rt::TextFile controlFile;
   rt::ShortString dropDirectory;
   rt::StepStop stop;
-  rt::FileFacts control = rt::describeInput(c, "control file", controlFileName);
+  check::FileFacts control = describeInput(c, "control file", controlFileName);
   if (!rt::runStep([&] { dropDirectory = openControlFile(controlFileName, controlFile); }, stop)) {
     stopLine(c, "control file", controlFileName, control, stop);
     notRead(c, "everything else", "the control file names the drop directory");
@@ -377,7 +377,7 @@ void runCheck(std::string_view controlFileName) {
 
   std::optional<rt::ShortString> home;
   rt::ShortString systemName = rt::concat(dropDirectory.view(), "SYSDAT2.DAT");
-  rt::FileFacts system = describeRecords(c, "system file", systemName.view(), 81);
+  check::FileFacts system = describeRecords(c, "system file", systemName.view(), 81);
   rt::ShortString homeText;
   if (rt::runStep([&] { homeText = readHomeDirectory(dropDirectory); }, stop)) {
     home = homeText;
@@ -390,12 +390,12 @@ void runCheck(std::string_view controlFileName) {
   std::optional<std::int16_t> areas;
   if (home) {
     rt::ShortString name = rt::concat(home->view(), "MWORK\\MCONF.DAT");
-    rt::FileFacts facts = describeRecords(c, "conference file", name.view(), 256);
+    check::FileFacts facts = describeRecords(c, "conference file", name.view(), 256);
     std::int16_t count = 0;
     if (rt::runStep([&] { count = countConferences(*home); }, stop)) {
       conferences = count;
-      rt::put(c.line, "conferences: ");
-      rt::putNumber(c.line, count);
+      put(c.line, "conferences: ");
+      putNumber(c.line, count);
       emit(c);
     } else {
       stopLine(c, "conference file", name.view(), facts, stop);
@@ -404,8 +404,8 @@ void runCheck(std::string_view controlFileName) {
     facts = describeRecords(c, "area file", name.view(), FileAreaRecord::size);
     if (rt::runStep([&] { count = countFileAreas(*home); }, stop)) {
       areas = count;
-      rt::put(c.line, "file areas: ");
-      rt::putNumber(c.line, count);
+      put(c.line, "file areas: ");
+      putNumber(c.line, count);
       emit(c);
     } else {
       stopLine(c, "area file", name.view(), facts, stop);
@@ -425,8 +425,8 @@ void runCheck(std::string_view controlFileName) {
 
   rt::ShortString prefix;
   if (rt::runStep([&] { prefix = rt::readLine(controlFile, 255); }, stop)) {
-    rt::put(c.line, "display file's first text (control line 4): ");
-    rt::putQuoted(c.line, prefix.view());
+    put(c.line, "display file's first text (control line 4): ");
+    putQuoted(c.line, prefix.view());
     emit(c);
   } else {
     stopLine(c, "control file", controlFileName, control, stop);

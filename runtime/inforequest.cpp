@@ -28,17 +28,17 @@ bool isVersionRequest(std::string_view argument) {
   return argument == "--version" || argument == "-V";
 }
 
-// The command line from argument `first` on, as programArgument splits it.
-void warnExtraArguments(int first) {
+// The arguments beyond the first (beyond the second after fileOption).
+void warnExtraArguments(std::string_view fileOption) {
+  int first = programArgument(1).view() == fileOption ? 3 : 2;
   ShortString extra;
   for (int n = first; programArgument(n).length != 0; ++n) {
     if (n > first) extra = concat(extra.view(), " ");
     extra = concat(extra.view(), programArgument(n).view());
   }
   if (extra.length == 0) return;
-  writeDiagnostic({first == 2 ? "warning: only the first argument is used; ignored: "
-                              : "warning: only --check and its file are used; ignored: ",
-                   extra.view()});
+  writeDiagnostic({"warning: only ", first == 3 ? fileOption : "the first argument",
+                   first == 3 ? " and its file are" : " is", " used; ignored: ", extra.view()});
 }
 
 }  // namespace
@@ -47,7 +47,7 @@ std::string_view packageVersion() {
   return BBS_PACKAGE_VERSION;
 }
 
-void answerInfoRequest(std::span<const std::string_view> usageLines) {
+void answerInfoRequest(std::span<const std::string_view> usageLines, std::string_view fileOption) {
   ShortString first = programArgument(1);
   if (programArgument(2).length == 0) {
     if (isHelpRequest(first.view())) {
@@ -62,8 +62,7 @@ void answerInfoRequest(std::span<const std::string_view> usageLines) {
       halt(0);
     }
   }
-  // The dry run's file is its second argument.
-  warnExtraArguments(first.view() == "--check" ? 3 : 2);
+  warnExtraArguments(fileOption);
 }
 
 void noteTerminalInput(std::string_view what) {

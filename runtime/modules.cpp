@@ -1,8 +1,9 @@
 // Module numbers for the location in the run-time error report
 // ("Runtime error 002 at MMMM:LLLL."): MMMM is the number of the source file
 // that made the failing call, LLLL the line of the call, both hexadecimal.
-// The runtime's numbers are in runtime/CMakeLists.txt, each program's in
-// its own; a program hands its table to startRuntime.
+// The runtime's numbers are in runtime/CMakeLists.txt, each program's and
+// library's in its own; a program hands its table to startRuntime, a
+// library adds its own.
 #include "modules.h"
 
 #include <cstdint>
@@ -15,6 +16,7 @@ namespace rt {
 namespace {
 
 std::span<const Module> programModules;
+std::span<const Module> libraryModules[libraryTables];
 
 bool endsWithPath(const char* path, const char* suffix) {
   std::size_t n = std::strlen(path), m = std::strlen(suffix);
@@ -40,8 +42,21 @@ void setProgramModules(std::span<const Module> modules) {
   programModules = modules;
 }
 
+void addLibraryModules(std::span<const Module> modules) {
+  for (std::span<const Module>& table : libraryModules) {
+    if (table.data() == modules.data()) return;
+    if (table.empty()) {
+      table = modules;
+      return;
+    }
+  }
+}
+
 std::uint16_t moduleNumber(const char* sourceFileName) {
   if (std::uint16_t number = find(modules, sourceFileName); number != 0) return number;
+  for (std::span<const Module> table : libraryModules) {
+    if (std::uint16_t number = find(table, sourceFileName); number != 0) return number;
+  }
   return find(programModules, sourceFileName);
 }
 

@@ -10,7 +10,6 @@
 
 #include "dosname.h"
 #include "rt/diagnostic.h"
-#include "rt/dryrun.h"
 
 namespace rt {
 
@@ -34,19 +33,12 @@ struct FileSetting {
   int line = 0;  // 0: the file does not set it
 };
 
-// The problems that --check lists again; the warnings name them all.
-struct Problem {
-  int line = 0;
-  char text[200] = {};
-};
-constexpr std::size_t problemsKept = 16;
-
 struct Loaded {
   bool done = false;
   SettingsFileFacts facts;
   char path[hostPathMax] = {};
   FileSetting settings[knownCount];
-  Problem problems[problemsKept];
+  SettingsProblem problems[settingsProblemsKept];  // the first ones, for a dry run
 };
 
 Loaded loaded;
@@ -80,13 +72,13 @@ std::string_view trimmed(std::string_view text) {
   return text;
 }
 
-// A line's problem: one warning now, and kept for --check.
+// A line's problem: one warning now, and kept for a dry run.
 void noteProblem(int line, std::initializer_list<std::string_view> parts) {
-  Problem* kept = loaded.facts.problems < static_cast<int>(problemsKept)
-                      ? &loaded.problems[loaded.facts.problems]
-                      : nullptr;
+  SettingsProblem* kept = loaded.facts.problems < static_cast<int>(settingsProblemsKept)
+                              ? &loaded.problems[loaded.facts.problems]
+                              : nullptr;
   ++loaded.facts.problems;
-  char text[sizeof Problem::text];
+  char text[sizeof SettingsProblem::text];
   std::size_t n = 0;
   for (std::string_view part : parts) {
     for (char c : part) {
@@ -277,76 +269,10 @@ void checkSettings() {
   (void)choiceSetting("DOS_NAME_CASE", nameCaseWords, 0, true);
 }
 
-void describeSettings(CheckRun& c) {
-  const SettingsFileFacts& facts = settingsFile();
-  put(c.line, "settings file: ");
-  bool problem = false;
-  if (facts.path[0] == '\0') {
-    put(c.line, facts.named ? "none (BBS_DOS_TOOLS_CONF is empty)"
-                            : "none (BBS_DOS_TOOLS_CONF is not set, and this host has no default)");
-  } else {
-    putShown(c.line, facts.path);
-    put(c.line, facts.named ? " (BBS_DOS_TOOLS_CONF): " : " (the default): ");
-    switch (facts.state) {
-      case SettingsFileState::none:
-        break;
-      case SettingsFileState::missing:
-        put(c.line, facts.named ? "not found" : "not found, so none");
-        problem = facts.named;
-        break;
-      case SettingsFileState::refused:
-        put(c.line, "not read: ");
-        putShown(c.line, facts.why);
-        problem = true;
-        break;
-      case SettingsFileState::read:
-        putNumber(c.line, facts.settings);
-        put(c.line, facts.settings == 1 ? " setting" : " settings");
-        break;
-    }
-  }
-  emit(c, problem);
-  int listed = facts.problems < static_cast<int>(problemsKept) ? facts.problems
-                                                               : static_cast<int>(problemsKept);
-  for (int i = 0; i < listed; ++i) {
-    putShown(c.line, facts.path);
-    put(c.line, ":");
-    putNumber(c.line, loaded.problems[i].line);
-    put(c.line, ": ");
-    putShown(c.line, loaded.problems[i].text);
-    emit(c, true);
-  }
-  if (facts.problems > listed) {
-    putShown(c.line, facts.path);
-    put(c.line, ": ");
-    putNumber(c.line, facts.problems - listed);
-    put(c.line,
-        facts.problems - listed == 1 ? " more line with a warning" : " more lines with a warning");
-    emit(c, true);
-  }
-  for (const char* name : knownNames) {
-    SettingOrigin origin = settingOrigin(name);
-    if (origin.source == SettingSource::unset) continue;
-    put(c.line, "setting ");
-    put(c.line, name);
-    put(c.line, "=");
-    putShown(c.line, settingValue(name));
-    if (origin.source == SettingSource::environment) {
-      put(c.line, ": from the environment");
-      if (origin.line != 0) {
-        put(c.line, ", over ");
-        putShown(c.line, facts.path);
-        put(c.line, ":");
-        putNumber(c.line, origin.line);
-      }
-    } else {
-      put(c.line, ": from ");
-      putShown(c.line, facts.path);
-      put(c.line, ":");
-      putNumber(c.line, origin.line);
-    }
-    emit(c);
-  }
+std::span<const SettingsProblem> settingsProblems() {
+  loadSettings();
+  std::size_t kept = static_cast<std::size_t>(loaded.facts.problems);
+  return {loaded.problems, kept < settingsProblemsKept ? kept : settingsProblemsKept};
 }
 
 }  // namespace rt

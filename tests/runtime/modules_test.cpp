@@ -56,4 +56,18 @@ TEST(ModuleNumbers, WithoutAProgramTableOnlyTheRuntimeIsKnown) {
   EXPECT_EQ(rt::moduleNumber("/src/bbs/quorvel/main.cpp"), 0x0000);
 }
 
+// A library that the program links (the check library) adds its own table:
+// its files then have their numbers, whatever the program's table.
+TEST(ModuleNumbers, ALibraryTableCountsOnceAdded) {
+  static constexpr rt::Module library[] = {{0x0101, "check/checkrun.cpp"}};
+  EXPECT_EQ(rt::moduleNumber("/src/bbs/check/checkrun.cpp"), 0x0000);
+  rt::addLibraryModules(library);
+  rt::addLibraryModules(library);
+  rt::setProgramModules(programModules);
+  EXPECT_EQ(rt::moduleNumber("/src/bbs/check/checkrun.cpp"), 0x0101);
+  EXPECT_EQ(rt::moduleNumber("/src/bbs/quorvel/main.cpp"), 0x0010);
+  EXPECT_EQ(rt::moduleNumber("/src/bbs/runtime/failure.cpp"), 0x0001);
+  rt::setProgramModules({});
+}
+
 }  // namespace

@@ -28,9 +28,9 @@ inline constexpr std::string_view bugAddress = "maintainers@bbs-dos-tools.exampl
 // version, then versionNotice, on standardOutput (each line with CR LF) and
 // halts with 0. Otherwise it returns, so that any other argument keeps its
 // meaning, after a warning on standard error that names the arguments
-// beyond the first (beyond the second after "--check", whose file name
-// follows it): they are ignored.
-void answerInfoRequest(std::span<const std::string_view> usageLines);
+// beyond the first (beyond the second after fileOption, the program's
+// option whose file name follows it): they are ignored.
+void answerInfoRequest(std::span<const std::string_view> usageLines, std::string_view fileOption);
 
 // For a file that is read from standard input because no name was given
 // ("the control file"): when standard input is a terminal, says on standard

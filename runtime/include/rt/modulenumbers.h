@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 namespace rt {
 
@@ -14,8 +15,15 @@ struct Module {
   const char* file;  // the path from the project root: "quorvel/main.cpp"
 };
 
-// The module number that the report shows for a source file (the runtime's
-// or the program's), 0 if unknown.
+// The module number that the report shows for a source file (the
+// runtime's, a library's or the program's), 0 if unknown.
 [[nodiscard]] std::uint16_t moduleNumber(const char* sourceFileName);
+
+// Adds the table of a library that the program links (the check library
+// adds its own when a check starts) for moduleNumber. The table is not
+// copied: it lives in static storage. Adding one again changes nothing; at
+// most libraryTables are kept.
+inline constexpr int libraryTables = 4;
+void addLibraryModules(std::span<const Module> modules);
 
 }  // namespace rt

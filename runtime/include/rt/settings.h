@@ -34,15 +34,13 @@
 
 namespace rt {
 
-struct CheckRun;
-
 // The environment variable that names the settings file.
 inline constexpr const char* settingsFileVariable = "BBS_DOS_TOOLS_CONF";
 
 // The default settings file, or nullptr when the host has none.
 [[nodiscard]] const char* settingsDefaultPath();
 
-// The names that the settings file may set, in the order --check lists them.
+// The names that the settings file may set, in the order a dry run lists them.
 [[nodiscard]] std::span<const char* const> settingNames();
 
 // The value of a setting: the environment's when it is set and not empty,
@@ -105,8 +103,14 @@ void forgetSettings();
 // (startRuntime): DOS_NAME_CASE.
 void checkSettings();
 
-// For --check: the settings file as found and every setting in force with
-// its origin, one line each; the file's problems are marked.
-void describeSettings(CheckRun& c);
+// The lines of the settings file that got a warning, with the warning's
+// text (without the file and line), for a dry run to list again: the first
+// settingsProblemsKept of them (settingsFile().problems counts them all).
+struct SettingsProblem {
+  int line = 0;
+  char text[200] = {};
+};
+inline constexpr std::size_t settingsProblemsKept = 16;
+[[nodiscard]] std::span<const SettingsProblem> settingsProblems();
 
 }  // namespace rt
