@@ -46,7 +46,6 @@ constexpr std::string_view attributeNames[16] = {
     "audit request",
     "file update request",
 };
-constexpr std::uint16_t localBit = 256;
 
 // The address the notice is sent from, and where it comes from.
 void ownAddressLine(Check& c, const OwnAddressFound& found) {
@@ -76,23 +75,38 @@ void ownAddressLine(Check& c, const OwnAddressFound& found) {
   emit(c, found.source == AddressSource::invalid);
 }
 
+// "WHAT (line N)", the start of an item's line.
+void putItem(Check& c, std::string_view what, int line) {
+  put(c.line, what);
+  put(c.line, " (line ");
+  putNumber(c.line, line);
+  put(c.line, ")");
+}
+
 void configLines(Check& c, const NoticeConfig& config, const OwnAddress& own) {
-  put(c.line, "fax log (line 1): ");
+  putItem(c, "fax log", logPathLine);
+  put(c.line, ": ");
   putQuoted(c.line, config.logPath.view());
   if (config.logPath.length == 0) put(c.line, " (standard input)");
   emit(c);
-  put(c.line, "netmail directory (line 2): ");
+  putItem(c, "netmail directory", netmailDirLine);
+  put(c.line, ": ");
   putQuoted(c.line, config.netmailDir.view());
   emit(c);
 
   std::size_t length = 0;
   while (length < recipientSize && config.recipient[length] != '\0') ++length;
-  put(c.line, "recipient (line 3), as stored: ");
+  putItem(c, "recipient", recipientLine);
+  put(c.line, ", as stored: ");
   putQuoted(c.line, {config.recipient, length});
   put(c.line, ", a zero byte and ");
   putNumber(c.line, static_cast<std::int64_t>(recipientSize - length - 1));
   put(c.line, " blanks");
-  if (length == recipientSize - 1) put(c.line, " (at most 35 characters are kept)");
+  if (length == recipientLength) {
+    put(c.line, " (at most ");
+    putNumber(c.line, recipientLength);
+    put(c.line, " characters are kept)");
+  }
   emit(c);
 
   put(c.line, "address: zone ");
@@ -128,9 +142,11 @@ void configLines(Check& c, const NoticeConfig& config, const OwnAddress& own) {
     put(c.line, attributeNames[bit]);
   }
   if (flags == 0) put(c.line, " (no flags)");
-  bool local = (config.attribute & localBit) != 0;
+  bool local = (config.attribute & localAttribute) != 0;
   if (!local) {
-    put(c.line, "; no local (256) bit: mail processors will not send the notice");
+    put(c.line, "; no local (");
+    putNumber(c.line, localAttribute);
+    put(c.line, ") bit: mail processors will not send the notice");
   }
   emit(c, !local);
 }
@@ -143,10 +159,9 @@ struct NameCases {
 
 bool countNameCase(void* context, const char* name) {
   auto& cases = *static_cast<NameCases*>(context);
-  std::size_t digits = 0;
-  while (name[digits] >= '0' && name[digits] <= '9') ++digits;
-  if (digits == 0 || digits > 5 || name[0] == '0') return true;
-  std::string_view rest(name + digits);
+  if (messageNumberOfName(name) == 0) return true;
+  std::string_view rest(name);
+  rest.remove_prefix(rest.size() - 4);
   if (rest == ".msg") ++cases.lower;
   if (rest == ".MSG") ++cases.upper;
   return true;
@@ -156,9 +171,8 @@ bool countNameCase(void* context, const char* name) {
 // mail processor that reads only one case (CrashMail on Linux reads
 // lower-case names only) skips the other.
 void nameCaseLine(Check& c, const rt::ShortString& netmailDir) {
-  constexpr const char* caseWords[] = {"asis", "lower", "upper"};
-  bool newLower = rt::choiceSetting("DOS_NAME_CASE", caseWords, 0, false) == 1;
-  rt::ShortString prefix = rt::concat(netmailDir.view(), "\\");
+  bool newLower = rt::dosNewNamesLower();
+  rt::ShortString prefix = messageDirectory(netmailDir);
   char directory[256 + 1];
   for (std::size_t i = 0; i < prefix.length; ++i) directory[i] = prefix.chars[i];
   directory[prefix.length] = '\0';
@@ -233,7 +247,7 @@ void highWaterLine(Check& c, const NoticeConfig& config, std::int16_t number) {
 // The netmail directory as the search reads it, the number and name the
 // message would get, and whether that name could be created.
 bool checkMessage(Check& c, const NoticeConfig& config) {
-  rt::ShortString prefix = rt::concat(config.netmailDir.view(), "\\");
+  rt::ShortString prefix = messageDirectory(config.netmailDir);
   check::FileFacts directory = check::inspectFile(prefix.view());
   MessageNumbers numbers;
   std::int16_t number = 0;
@@ -251,24 +265,22 @@ bool checkMessage(Check& c, const NoticeConfig& config) {
   put(c.line, taken == 1 ? " message (N.MSG)" : " messages (N.MSG)");
   emit(c);
 
-  rt::ShortString name = messageFileName(config.netmailDir, number);
   put(c.line, "message ");
   putNumber(c.line, number);
   put(c.line, ": ");
-  if (name.length > 79) {
-    putQuoted(c.line, name.view());
-    put(c.line, ": the name is longer than 79 characters and would be cut; a real run ");
-    put(c.line, c.stopped ? "would end here with error 201" : "ends here with error 201");
+  rt::ShortString name;
+  if (!rt::runStep([&] { name = wholeMessageFileName(config.netmailDir, number); }, stop)) {
+    putQuoted(c.line, messageFileName(config.netmailDir, number).view());
+    put(c.line, ": the name is longer than 79 characters and would be cut");
+    putStop(c, stop);
     emit(c, true);
-    noteStop(c, rt::err::rangeError);
+    noteStop(c, stop.exitCode);
     return false;
   }
   // What the run's create would say, found without making anything: a
-  // directory that takes no new entry stops it. No file of the name is
-  // read: the search above found the number free.
-  char dosName[80];  // the name has at most 79 characters here
-  for (std::size_t i = 0; i < name.length; ++i) dosName[i] = name.chars[i];
-  dosName[name.length] = '\0';
+  // directory that takes no new entry stops it.
+  char dosName[80];
+  check::cutDosName(name.view(), dosName);  // whole: at most 79 characters
   putNames(c.line, name.view());
   // The run holds the message file and its temporary's lock from the
   // create on.
@@ -361,8 +373,7 @@ void runCheck(std::string_view configFileName) {
       textLine(c, "text line 3 (the log's last line): ", lines[2]);
       if (created) {
         put(c.line, "message size: ");
-        putSize(c, messageHeaderSize + 6 + lines[0].length + lines[1].length + lines[2].length +
-                       (intl.length == 0 ? 0 : intl.length + 2));
+        putSize(c, noticeSize(intl, lines));
         emit(c);
       }
     } else {
@@ -371,7 +382,7 @@ void runCheck(std::string_view configFileName) {
     }
   }
   if (logOpen) {
-    if (!rt::runStep([&] { rt::close(log); }, stop)) {
+    if (!rt::runStep([&] { closeFaxLog(log); }, stop)) {
       stopLine(c, "fax log", config.logPath.view(), check::inspectFile(config.logPath.view()),
                stop);
     }

@@ -18,4 +18,8 @@ namespace pellucid {
 // Opens the fax log for reading (checked), in the run and in the check.
 void openFaxLog(const rt::ShortString& logPath, rt::TextFile& log);
 
+// Closes it (checked), in the run and in the check, after the three lines
+// are read.
+void closeFaxLog(rt::TextFile& log);
+
 }  // namespace pellucid

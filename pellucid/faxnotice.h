@@ -2,6 +2,8 @@
 // taken from the fax log.
 #pragma once
 
+#include <cstdint>
+
 #include "messageheader.h"
 #include "noticeconfig.h"
 #include "ownaddress.h"
@@ -19,6 +21,15 @@ StoredMessageHeader buildHeader(const NoticeConfig& config, const OwnAddress& ow
 // known: then no line is written, and the mail processor takes its own.
 bool needsIntlLine(const NoticeConfig& config, const OwnAddress& own);
 rt::ShortString intlLine(const NoticeConfig& config, const OwnAddress& own);
+
+// The size of the notice as writeFaxNotice writes it: the header, then the
+// INTL line when there is one (intl not empty) and the three text lines,
+// each with CR LF.
+inline std::uint32_t noticeSize(const rt::ShortString& intl, const rt::ShortString (&lines)[3]) {
+  std::uint32_t size = messageHeaderSize + (intl.length == 0 ? 0 : intl.length + 2);
+  for (const rt::ShortString& line : lines) size += line.length + 2;
+  return size;
+}
 
 // A log line as text: the remote fax machine's station id is in the log,
 // and a byte 1 would make a kludge line of it (a routing order), a byte 0

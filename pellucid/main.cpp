@@ -51,6 +51,15 @@ int main(int argc, char** argv) {
   writeFaxNotice(config, own, log, message, staged.stage);
   publishMessageFile(staged);
 
-  rt::close(log);
+  closeFaxLog(log);
   rt::halt(0);
 }
+
+namespace pellucid {
+
+// Defined here too, as openFaxLog is.
+void closeFaxLog(rt::TextFile& log) {
+  rt::close(log);
+}
+
+}  // namespace pellucid

@@ -25,10 +25,10 @@ bool isTaken(const MessageNumbers& numbers, int number) {
 void markTaken(MessageNumbers& numbers, int number) {
   numbers.taken[number / 64] |= std::uint64_t{1} << (number % 64);
 }
-
+}  // namespace
 // The number a directory entry stands for, 0 for any other name. Only the
 // names this program writes count: no leading zeros, ".MSG" in any case.
-int numberOfName(const char* name) {
+int messageNumberOfName(const char* name) {
   if (name[0] < '1' || name[0] > '9') return 0;
   int number = 0;
   int digits = 0;
@@ -42,9 +42,9 @@ int numberOfName(const char* name) {
   }
   return *name == '\0' ? number : 0;
 }
-
+namespace {
 bool markName(void* context, const char* name) {
-  if (int number = numberOfName(name); number != 0) {
+  if (int number = messageNumberOfName(name); number != 0) {
     markTaken(*static_cast<MessageNumbers*>(context), number);
   }
   return true;
@@ -98,7 +98,7 @@ rt::ShortString messageFileName(const rt::ShortString& netmailDir, std::int16_t 
   for (int rest = number; rest != 0 || count == 0; rest /= 10) {
     digits[count++] = static_cast<char>('0' + rest % 10);
   }
-  rt::ShortString name = rt::concat(netmailDir.view(), "\\");
+  rt::ShortString name = messageDirectory(netmailDir);
   while (count > 0) name = rt::concat(name.view(), {&digits[--count], 1});
   return rt::concat(name.view(), ".MSG");
 }
@@ -107,7 +107,7 @@ std::int16_t findFreeMessageNumber(const rt::ShortString& netmailDir, MessageNum
   numbers = {};
   // The directory as the message names will have it, up to their backslash.
   char directory[256 + 1];
-  rt::ShortString prefix = rt::concat(netmailDir.view(), "\\");
+  rt::ShortString prefix = messageDirectory(netmailDir);
   for (std::size_t i = 0; i < prefix.length; ++i) directory[i] = prefix.chars[i];
   directory[prefix.length] = '\0';
   if (std::uint16_t code = rt::dosListDirectory(directory, markName, &numbers); code != 0) {
@@ -118,9 +118,9 @@ std::int16_t findFreeMessageNumber(const rt::ShortString& netmailDir, MessageNum
 
 void createMessageFile(const rt::ShortString& netmailDir, std::int16_t number,
                        MessageNumbers& numbers, MessageStage& staged, rt::RecordFile& message) {
-  rt::ShortString name = messageFileName(netmailDir, number);
-  // assign would cut the name: some other file, maybe in another directory.
-  if (name.length > nameMaximum) rt::RunError(rt::err::rangeError);
+  // The name, whole: one that assign would cut stops the run (201) before
+  // anything is made.
+  rt::ShortString name = wholeMessageFileName(netmailDir, number);
   staged = MessageStage{&netmailDir, &numbers, number, -1};
   rt::assign(message, name.view());
   std::uint16_t code = rt::dosOpenStage(message.name, rt::StageMode::exclusive, stageTag,
@@ -134,6 +134,13 @@ std::int16_t publishMessageFile(MessageStage& staged) {
     rt::RunErrorOn(code, messageFileName(*staged.netmailDir, staged.number).view(), 1);
   }
   return staged.number;
+}
+
+rt::ShortString wholeMessageFileName(const rt::ShortString& netmailDir, std::int16_t number) {
+  rt::ShortString name = messageFileName(netmailDir, number);
+  // assign would cut the name: some other file, maybe in another directory.
+  if (name.length > nameMaximum) rt::RunError(rt::err::rangeError);
+  return name;
 }
 
 }  // namespace pellucid

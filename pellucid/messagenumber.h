@@ -16,8 +16,25 @@ struct MessageNumbers {
   std::uint64_t taken[(lastMessageNumber + 1) / 64];
 };
 
+// The number that a directory entry stands for, 0 for any other name: the
+// names this program writes count, 1 to 32767 in decimal without leading
+// zeros and ".MSG" in any case.
+[[nodiscard]] int messageNumberOfName(const char* name);
+
+// The netmail directory as the message names have it, netmailDir and one
+// backslash: the directory that the search lists.
+inline rt::ShortString messageDirectory(const rt::ShortString& netmailDir) {
+  return rt::concat(netmailDir.view(), "\\");
+}
+
 // netmailDir, one backslash, the number in decimal and ".MSG".
 rt::ShortString messageFileName(const rt::ShortString& netmailDir, std::int16_t number);
+
+// The name for number as createMessageFile binds it. One that assign would
+// cut (longer than 79 characters) would be some other file, maybe in another
+// directory: it stops the run (201). A step of its own, so that a check
+// meets the stop where the run does.
+rt::ShortString wholeMessageFileName(const rt::ShortString& netmailDir, std::int16_t number);
 
 // The lowest number whose name exists in no case, from one pass over the
 // directory; numbers records the names found. Ends the run with 215 when

@@ -42,13 +42,13 @@ constexpr const char* noColon =
 constexpr const char* noSlash =
     "bad numeric format: the address has no \"/\" after its \":\": write zone:net/node";
 
-// The name keeps at most 35 characters, so that its zero byte still fits.
+// The name keeps at most recipientLength characters.
 void readRecipient(rt::TextFile& file, char (&recipient)[recipientSize]) {
   char line[lineThreeMaximum + 1];
   rt::readCharArray(file, line, lineThreeMaximum);
   rt::skipLine(file);
   int length = 0;
-  while (length < recipientSize - 1 && line[length] != '\0') ++length;
+  while (length < recipientLength && line[length] != '\0') ++length;
   std::memset(recipient, ' ', recipientSize);
   std::memcpy(recipient, line, length);
   recipient[length] = '\0';

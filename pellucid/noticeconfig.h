@@ -9,12 +9,22 @@
 
 namespace pellucid {
 
+// The lines of the configuration file that hold one item each; the
+// address and the attribute follow the recipient's line.
+inline constexpr int logPathLine = 1;
+inline constexpr int netmailDirLine = 2;
+inline constexpr int recipientLine = 3;
+
+// The recipient's name keeps at most recipientLength characters, so that
+// its zero byte still fits the header's field.
 inline constexpr int recipientSize = 36;
+inline constexpr int recipientLength = recipientSize - 1;
 
 struct NoticeConfig {
-  rt::ShortString logPath;     // line 1
-  rt::ShortString netmailDir;  // line 2, without a trailing backslash
-  // Line 3: the name (at most 35 characters), one zero byte, then blanks.
+  rt::ShortString logPath;     // logPathLine
+  rt::ShortString netmailDir;  // netmailDirLine, without a trailing backslash
+  // recipientLine: the name (at most recipientLength characters), one zero
+  // byte, then blanks.
   char recipient[recipientSize];
   std::uint16_t zone;     // 0 when none is given; stored in an INTL line (faxnotice.h)
   std::uint16_t destNet;  // zone:net/node, each accumulated modulo 65536

@@ -84,4 +84,8 @@ bool dosSameName(std::string_view a, std::string_view b) {
   return sameNameIgnoringCase(a.data(), a.size(), b.data(), b.size());
 }
 
+bool dosNewNamesLower() {
+  return newNameCase() == NameCase::lower;
+}
+
 }  // namespace rt

@@ -92,4 +92,21 @@ TEST(NetmailPaths, NumberGrowsPastTheLengthLimit) {
   EXPECT_EQ(messages(tree.dir.path), before);
 }
 
+// The check stops where the run does, and names the run's own report.
+TEST(NetmailPaths, CheckOfALongNameGivesTheRunsReport) {
+  std::string dir74 = "D" + std::string(72, 'd') + "Y";
+  NoticeTree tree(config("2:250/10 256\r\n", "Sysop", dir74));
+  fs::create_directory(tree.dir / dir74);
+  auto before = messages(tree.dir.path);
+  RunResult r = tree.run({}, {"--check", "NOTICE.CFG"});
+  EXPECT_EQ(r.exitCode, 201);
+  std::string report = nameTooLong.substr(0, nameTooLong.size() - 2);  // without its CR LF
+  EXPECT_NE(r.output.find("\\1.MSG\": the name is longer than 79 characters and would be cut; a "
+                          "real run ends here with " +
+                          report + "\r\n"),
+            std::string::npos)
+      << r.output;
+  EXPECT_EQ(messages(tree.dir.path), before);
+}
+
 }  // namespace

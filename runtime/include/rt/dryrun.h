@@ -67,4 +67,8 @@ void clearKeptOutput();
 // Whether two names are one for DOS: the same without regard to case.
 [[nodiscard]] bool dosSameName(std::string_view a, std::string_view b);
 
+// Whether the names that a create makes are spelt in lower case
+// (DOS_NAME_CASE=lower), for a dry run that tells what a run would make.
+[[nodiscard]] bool dosNewNamesLower();
+
 }  // namespace rt
