@@ -176,6 +176,9 @@ struct DirectoryMemory {
 
 DirectoryMemory memory;
 
+// The clock that tells how long a directory has been left alone.
+DirectoryClock directoryClock = hostNow;
+
 constexpr std::size_t uniqueDigits = 16;
 
 // Whether a name ends like a stage's temporary: "-", 16 digits, ".tmp".
@@ -308,7 +311,7 @@ int listAndRemember(const char* path, bool (*visit)(void*, const char*), void* c
   constexpr std::int64_t settlingTime = 3'000'000'000;  // nanoseconds
   memory.valid = memory.valid && hostError == 0 && !listing.stopped && before.exists &&
                  before.version == after.version;
-  memory.settled = hostNow() - after.modified > settlingTime;
+  memory.settled = directoryClock() - after.modified > settlingTime;
   if (memory.valid) {
     std::memcpy(memory.path, path, length + 1);
     memory.version = after.version;
@@ -1168,6 +1171,10 @@ std::uint16_t dosHostPath(const char* dosName, char* path, std::size_t size) {
   std::memcpy(path, r.path, n);
   path[n] = '\0';
   return code;
+}
+
+void setDirectoryClock(DirectoryClock clock) {
+  directoryClock = clock != nullptr ? clock : hostNow;
 }
 
 void dosExamineName(const char* dosName, NameFacts& facts) {

@@ -1,5 +1,6 @@
 // What a DOS name comes to on the host, for messages about a failure
-// (rt/failurecause.h). Implemented by the DOS file layer (dosfile.cpp).
+// (rt/failurecause.h), and the directory memory's clock for tests.
+// Implemented by the DOS file layer (dosfile.cpp).
 #pragma once
 
 #include <cstdint>
@@ -42,5 +43,13 @@ void dosExamineName(const char* dosName, NameFacts& facts);
 // Whether the last host error that the layer turned into a DOS number was
 // a full disk that DOS reports as 5 (ENOSPC at a create). Per host.
 bool hostLastErrorWasDiskFull();
+
+// The clock (nanoseconds since 1970) by which the directory memory tells
+// whether a directory had been left alone for long enough before it was
+// read that its listing is trusted as it is; nullptr for the host's own.
+// For tests, whose trees are always made just before they are read: a
+// clock a day ahead makes every listing a settled one.
+using DirectoryClock = std::int64_t (*)();
+void setDirectoryClock(DirectoryClock clock);
 
 }  // namespace rt

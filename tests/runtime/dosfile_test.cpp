@@ -8,6 +8,7 @@
 #endif
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -15,6 +16,7 @@
 
 #include "bbstest.h"
 #include "dosname.h"
+#include "namefacts.h"
 #include "rt/recordfile.h"
 #include "rt/textfile.h"
 
@@ -71,8 +73,19 @@ TEST(DosName, ParsesDrivesSeparatorsAndEmptyComponents) {
   EXPECT_EQ(rt::parseNameCase("odd"), rt::NameCase::asIs);
 }
 
-// Dates a directory a day back, as one that has been left alone.
+// A clock a day ahead: every directory read counts as one that has been
+// left alone for a day, whatever its times say.
+std::int64_t aDayAhead() {
+  auto now = std::chrono::system_clock::now() + std::chrono::hours(24);
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(now.time_since_epoch()).count();
+}
+
+// Dates a directory a day back, as one that has been left alone. POSIX
+// hosts take the later of the modification and the change time, and a
+// change time cannot be set back: the directory memory reads its clock a
+// day ahead instead (until the test's end).
 void ageDirectory(const fs::path& dir) {
+  rt::setDirectoryClock(aDayAhead);
 #ifdef _WIN32
   // The C++ library cannot set a directory's time on Windows.
   HANDLE h = CreateFileW(dir.c_str(), FILE_WRITE_ATTRIBUTES,
@@ -103,6 +116,7 @@ class DosLayer : public ::testing::Test {
     fs::current_path(saved_);
     bbstest::unsetEnvironment("DOS_DRIVE_Q");
     bbstest::unsetEnvironment("DOS_NAME_CASE");
+    rt::setDirectoryClock(nullptr);
   }
   TempDir dir_;
   fs::path saved_;
@@ -323,6 +337,58 @@ TEST_F(DosLayer, ExclusiveCreateInABusyDirectorySeesOtherProgramsSpellings) {
   EXPECT_EQ(rt::dosOpen("NET\\2.MSG", rt::OpenMode::createExclusive, file), 80);
   EXPECT_EQ(rt::dosOpen("NET\\3.msg", rt::OpenMode::createExclusive, file), 80);
   EXPECT_EQ(entries(dir_ / "NET"), (std::vector<std::string>{"1.MSG", "2.msg", "3.MSG"}));
+}
+
+// The files that the programs read, one directory after another, on a tree
+// written in small letters (and a few names in mixed case), looked up in
+// capitals and in small letters: the same when the tree has settled (its
+// listings trusted as they are) as just after it was made (a name missing
+// from a listing also looked up in small letters and in capitals). Each
+// directory is read at a miss; the names after it are found through what
+// that read remembered.
+TEST_F(DosLayer, LowerCaseTreeReadsTheSameSettledOrNot) {
+  const char* files[] = {"varnik.sys",      "sysdat2.dat",        "Area.Z",
+                         "mwork/mconf.dat", "mwork/farea.dat",    "mwork/users.sup",
+                         "mwork/Zone.A",    "mwork/zaza.az",      "net/1.msg",
+                         "net/a@z.msg",     "display/dirsall.bbs"};
+  for (const char* f : files) bbstest::writeFile(dir_ / f, f);
+  const auto spelled = [](std::string name, int (*to)(int)) {
+    for (char& c : name) c = c == '/' ? '\\' : static_cast<char>(to(c));
+    return name;
+  };
+  for (bool settled : {false, true}) {
+    SCOPED_TRACE(settled ? "settled" : "just made");
+    if (settled) ageDirectory(dir_.path);
+    for (const char* f : files) {
+      EXPECT_EQ(readAll(spelled(f, std::toupper)), f);
+      EXPECT_EQ(readAll(spelled(f, std::tolower)), f);
+      EXPECT_EQ(readAll(f), f);
+    }
+    // A miss right after a read of the same directory: the listing of that
+    // read tells it.
+    EXPECT_EQ(openCode("mwork\\FAREA.DAT"), 0);
+    EXPECT_EQ(openCode("mwork\\NONE.DAT"), 2);
+    EXPECT_EQ(openCode("SYSDAT2.DAT"), 0);
+    EXPECT_EQ(openCode("NONE\\FAREA.DAT"), 3);
+  }
+}
+
+// A settled listing also serves a create: a name it lacks in any case is
+// created as the program spells it, a name it has is reused.
+TEST_F(DosLayer, CreateInASettledDirectoryReusesEverySpelling) {
+  for (const char* n : {"dirsall.bbs", "Zone.A", "aREA.z"}) {
+    bbstest::writeFile(dir_ / "display" / n, "old");
+  }
+  ageDirectory(dir_ / "display");
+  createWith("DISPLAY\\DIRSALL.BBS", "new");
+  createWith("display\\zone.a", "new");
+  createWith("DISPLAY\\Area.Z", "new");
+  createWith("DISPLAY\\NEW.BBS", "new");
+  EXPECT_EQ(entries(dir_ / "display"),
+            (std::vector<std::string>{"NEW.BBS", "Zone.A", "aREA.z", "dirsall.bbs"}));
+  for (const char* n : {"dirsall.bbs", "Zone.A", "aREA.z", "NEW.BBS"}) {
+    EXPECT_EQ(bbstest::readFile(dir_ / "display" / n), "new") << n;
+  }
 }
 
 TEST_F(DosLayer, TooManyOpenFilesIs4) {
