@@ -527,16 +527,19 @@ TEST(HostErrors, StandardOutputThatCannotBeWritten) {
     const char* standardOutput;
     int code;
   };
+  BrokenOutputs outputs;
   for (Case c : {Case{"broken", 160}, Case{"full", 101}, Case{"closed", 6}}) {
+    if (outputs.lacks(c.standardOutput)) continue;
     for (const char* request : {"--help", "--version"}) {
       SCOPED_TRACE(std::string(c.standardOutput) + " " + request);
       PellucidTree tree;
       bbstest::RunResult r =
-          run(PELLUCID_EXE, {request}, tree.options(), {.more = {"--stdout", c.standardOutput}});
+          run(PELLUCID_EXE, {request}, tree.options(), {.more = outputs.option(c.standardOutput)});
       EXPECT_EQ(r.signal, 0);
       EXPECT_EQ(r.exitCode, c.code) << r.errors;
     }
   }
+  if (!outputs.why.empty()) GTEST_SKIP() << "no full device: " << outputs.why;
 }
 
 // A socket where a file list belongs is no file: the area counts no files,

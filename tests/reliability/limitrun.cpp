@@ -1,14 +1,16 @@
 // Starts a program under limits, for the fault tests:
 //
 //   limitrun [--nofile N] [--fsize BYTES] [--fsize-signal BYTES]
-//            [--stdout closed|full|broken] [--stdin-terminal TEXT]
+//            [--stdout closed|full=NODE|broken] [--stdin-terminal TEXT]
 //            [--timeout SECONDS] program [argument...]
 //
 // --nofile lowers the number of open files, --fsize the largest file size
 // (writes beyond it fail with EFBIG instead of raising SIGXFSZ);
 // --fsize-signal sets the same limit with SIGXFSZ left to its default, as
 // `ulimit -f` in a shell does. --stdout starts the program with standard
-// output closed, on /dev/full, or on a pipe whose reader has gone.
+// output closed, on a full device, or on a pipe whose reader has gone; the
+// full device is NODE, a node that the test made for itself (the machine's
+// own /dev entries are never opened).
 // --stdin-terminal gives it a pseudo-terminal as standard input, on which
 // TEXT is typed (then end of file, Ctrl-D), while standard output and error
 // stay as they are. --timeout ends a program that hangs with SIGALRM. The
@@ -18,6 +20,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -36,9 +39,11 @@ bool setLimit(int resource, const char* value) {
 
 bool redirectOutput(const char* how) {
   if (std::strcmp(how, "closed") == 0) return close(1) == 0;
-  if (std::strcmp(how, "full") == 0) {
-    int fd = open("/dev/full", O_WRONLY);
-    return fd >= 0 && dup2(fd, 1) == 1 && close(fd) == 0;
+  if (std::strncmp(how, "full=", 5) == 0) {
+    int fd = open(how + 5, O_WRONLY | O_NOCTTY);
+    struct stat s;
+    bool device = fd >= 0 && fstat(fd, &s) == 0 && S_ISCHR(s.st_mode);
+    return device && dup2(fd, 1) == 1 && close(fd) == 0;
   }
   if (std::strcmp(how, "broken") == 0) {
     int ends[2];

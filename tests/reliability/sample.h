@@ -127,7 +127,22 @@ struct Launch {
   int nofile = 0;                  // 0: unchanged
   long long fsize = 0;             // 0: unchanged
   std::vector<std::string> fault;  // FAULT_... settings; the fault library is preloaded
-  std::vector<std::string> more;   // further limitrun options ("--stdout", "full")
+  std::vector<std::string> more;   // further limitrun options (BrokenOutputs::option)
+};
+
+// Standard output that takes no bytes, for limitrun's --stdout: "closed",
+// "broken" (a pipe without reader) or "full", a full device node that the
+// test makes for itself, never the machine's /dev/full. why says why no
+// node could be made; a test then skips its "full" case, after the others.
+struct BrokenOutputs {
+  bbstest::TempDir devices;
+  std::string why = bbstest::makeDeviceNode(devices / "full", "full");
+
+  bool lacks(const std::string& how) const { return how == "full" && !why.empty(); }
+  std::vector<std::string> option(const std::string& how) const {
+    if (how != "full") return {"--stdout", how};
+    return {"--stdout", "full=" + (devices / "full").string()};
+  }
 };
 
 inline bbstest::RunResult run(const std::string& program, const std::vector<std::string>& arguments,

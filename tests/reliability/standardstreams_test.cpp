@@ -16,41 +16,49 @@ namespace fs = bbstest::fs;
 const char* const brokenOutputs[] = {"closed", "full", "broken"};
 
 TEST(StandardOutput, ConsoleLostDisplayFileWritten) {
+  BrokenOutputs outputs;
   for (const char* how : brokenOutputs) {
+    if (outputs.lacks(how)) continue;
     SCOPED_TRACE(how);
     QuorvelTree tree;
-    bbstest::RunResult r = runQuorvel(tree, {.more = {"--stdout", how}});
+    bbstest::RunResult r = runQuorvel(tree, {.more = outputs.option(how)});
     EXPECT_EQ(r.exitCode, 0) << r.errors;
     EXPECT_EQ(r.signal, 0);
     EXPECT_EQ(r.errors, "");
     EXPECT_BYTES(QuorvelTree::expectedDisplay(), bbstest::readFile(tree.display()));
   }
+  if (!outputs.why.empty()) GTEST_SKIP() << "no full device: " << outputs.why;
 }
 
 // The drop-file message is lost with the banner; exit code 9 and its line
 // on standard error stay.
 TEST(StandardOutput, DropFileMessageLostExitCodeKept) {
+  BrokenOutputs outputs;
   for (const char* how : brokenOutputs) {
+    if (outputs.lacks(how)) continue;
     SCOPED_TRACE(how);
     QuorvelTree tree;
     fs::remove(tree.bbs() / "VARNIK.SYS");
-    bbstest::RunResult r = runQuorvel(tree, {.more = {"--stdout", how}});
+    bbstest::RunResult r = runQuorvel(tree, {.more = outputs.option(how)});
     EXPECT_EQ(r.exitCode, 9);
     EXPECT_NE(r.errors.find("VARNIK.SYS): file not found (exit code 9)"), std::string::npos)
         << r.errors;
     EXPECT_EQ(bbstest::readFile(tree.display()), "OLD DISPLAY FILE\r\n");
   }
+  if (!outputs.why.empty()) GTEST_SKIP() << "no full device: " << outputs.why;
 }
 
 // A report that standard output does not take: the exit code and the line
 // on standard error tell all the same.
 TEST(StandardOutput, ReportLostExitCodeAndCauseKept) {
   SKIP_UNDER_WINE(bbstest::wineCannot::posixPaths);
+  BrokenOutputs outputs;
   for (const char* how : brokenOutputs) {
+    if (outputs.lacks(how)) continue;
     SCOPED_TRACE(how);
     QuorvelTree tree;
     fs::remove(tree.mwork("MCONF.DAT"));
-    bbstest::RunResult q = runQuorvel(tree, {.more = {"--stdout", how}});
+    bbstest::RunResult q = runQuorvel(tree, {.more = outputs.option(how)});
     EXPECT_EQ(q.exitCode, 2);
     EXPECT_EQ(q.errors, "quorvel: C:\\BBS\\MWORK\\MCONF.DAT (" +
                             (tree.mwork("MCONF.DAT")).generic_string() +
@@ -58,11 +66,12 @@ TEST(StandardOutput, ReportLostExitCodeAndCauseKept) {
 
     PellucidTree notice;
     fs::remove(notice.log());
-    bbstest::RunResult p = runPellucid(notice, {.more = {"--stdout", how}});
+    bbstest::RunResult p = runPellucid(notice, {.more = outputs.option(how)});
     EXPECT_EQ(p.exitCode, 2);
     EXPECT_NE(p.errors.find("C:\\FAX\\FAX.LOG ("), std::string::npos) << p.errors;
     EXPECT_NE(p.errors.find("): file not found (run-time error 002)\n"), std::string::npos);
   }
+  if (!outputs.why.empty()) GTEST_SKIP() << "no full device: " << outputs.why;
 }
 
 // ulimit -f in a shell leaves SIGXFSZ at its default, which would kill the

@@ -10,7 +10,6 @@
 #include <sys/inotify.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -39,10 +38,10 @@ struct Stand {
 
 using MakeStand = std::function<void(const path& where, Stand& stand)>;
 
-void makeNode(const path& where, Stand& stand, unsigned major, unsigned minor) {
-  if (mknod(where.c_str(), S_IFCHR | 0666, makedev(major, minor)) != 0) {
-    stand.why = std::string("mknod: ") + std::strerror(errno);
-  }
+// A node of the machine's device `name` (null, zero, full), made for the
+// test; its why says why not, and the case is skipped.
+void makeNode(const path& where, Stand& stand, const char* name) {
+  stand.why = bbstest::makeDeviceNode(where, name);
 }
 
 struct StreamList {
@@ -82,7 +81,7 @@ const StreamList streamLists[] = {
        ASSERT_EQ(listen(s, 1), 0);
      },
      false},
-    {"ZeroDevice", [](const path& where, Stand& stand) { makeNode(where, stand, 1, 5); }, false},
+    {"ZeroDevice", [](const path& where, Stand& stand) { makeNode(where, stand, "zero"); }, false},
     {"Terminal",
      [](const path& where, Stand& stand) {
        int master = -1, slave = -1;
@@ -93,7 +92,7 @@ const StreamList streamLists[] = {
        fs::create_symlink(name, where);  // only read through, never replaced
      },
      false},
-    {"NullDevice", [](const path& where, Stand& stand) { makeNode(where, stand, 1, 3); }, true},
+    {"NullDevice", [](const path& where, Stand& stand) { makeNode(where, stand, "null"); }, true},
 };
 
 class StreamLists : public ::testing::TestWithParam<StreamList> {};
@@ -211,7 +210,7 @@ void noChange(const path&, Stand&) {}
 // DISPLAY\DIRSALL.BBS a link to a full device of the test's own.
 void displayOnAFullDevice(const path& dir, Stand& stand) {
   path node = dir / "FULL";
-  makeNode(node, stand, 1, 7);
+  makeNode(node, stand, "full");
   if (!stand.why.empty()) return;
   path display = dir / "BBS" / "DISPLAY" / "DIRSALL.BBS";
   fs::remove(display);
