@@ -153,13 +153,6 @@ const std::vector<Broken>& brokenCases() {
        {"  address: zone 21, net 2400, node 10 (the header stores net and node; an INTL line names "
         "the zone)",
         "  INTL line (before the text): \"^AINTL 21:2400/10 2:1/2\""}},
-      {"LogIsADevice",
-       config("2:250/10 256\r\n", "Sysop", "NET", "/dev/null"),
-       standardLog,
-       true,
-       0,
-       {"  fax log: /dev/null (/dev/null): a device or a pipe, not read through by the check",
-        "  the text lines: not read: the log is a device or a pipe, whose lines are the run's"}},
       {"LongRecipient",
        config("2:250/10 256\r\n", std::string(40, 'R')),
        standardLog,
@@ -207,6 +200,27 @@ INSTANTIATE_TEST_SUITE_P(Notice, BrokenSetUp, testing::ValuesIn(brokenCases()),
                          });
 
 #ifndef _WIN32
+// A log that is a device (a null device node of the test's own) is not read
+// through: its lines are the run's; a real run reads it as empty.
+TEST(Check, LogIsADevice) {
+  NoticeTree tree(config("2:250/10 256\r\n", "Sysop", "NET", "NULL.DEV"));
+  std::string why = bbstest::makeDeviceNode(tree.dir / "NULL.DEV", "null");
+  if (!why.empty()) GTEST_SKIP() << why;
+  RunOptions from{.extraEnvironment = {"PELLUCID_OWN_ADDRESS=2:1/2"}};
+  RunResult result = tree.run(from, {"--check", "NOTICE.CFG"});
+  std::string output = shown(tree, result);
+  EXPECT_EQ(result.exitCode, 0) << output;
+  for (const char* line :
+       {"  fax log: NULL.DEV (ROOT/NULL.DEV): a device or a pipe, not read through by the check",
+        "  the text lines: not read: the log is a device or a pipe, whose lines are the run's"}) {
+    EXPECT_NE(output.find(std::string("\r\n") + line + "\r\n"), std::string::npos)
+        << line << "\nin\n"
+        << output;
+  }
+  EXPECT_TRUE(fs::is_empty(tree.net));
+  EXPECT_EQ(tree.run(from).exitCode, 0);
+}
+
 // A netmail directory that takes no new entry (a read-only file system):
 // the check says the message cannot be created, with the run's own code.
 TEST(Check, NetmailDirectoryTakesNoNewEntry) {

@@ -334,17 +334,16 @@ TEST(Check, LfOnlyDropFileUnderAnyLineEnds) {
 // A list that is a device is counted as the run counts it, but not read
 // through for its size: a device may never end.
 TEST(Check, DeviceAsList) {
-#ifdef _WIN32
-  GTEST_SKIP() << "no /dev/null";
-#endif
   Bbs bbs;
-  bbs.setAreas({Area{0, 0, "Null", "/dev/null"}});
+  std::string why = bbstest::makeDeviceNode(bbs.dir / "NULL.DEV", "null");
+  if (!why.empty()) GTEST_SKIP() << why;
+  bbs.setAreas({Area{0, 0, "Null", "C:\\NULL.DEV"}});
   bbstest::RunResult result = bbs.run({"--check", "QUORVEL.CTL"});
   EXPECT_EQ(result.exitCode, 0) << result.output;
-  EXPECT_NE(
-      result.output.find("\r\n    list: /dev/null (/dev/null): 0 files, 0.0 MB; a device or a "
-                         "pipe, not read through by the check\r\n"),
-      std::string::npos)
+  EXPECT_NE(result.output.find("\r\n    list: C:\\NULL.DEV (" + (bbs.dir / "NULL.DEV").string() +
+                               "): 0 files, 0.0 MB; a device or a pipe, not read through by the "
+                               "check\r\n"),
+            std::string::npos)
       << result.output;
   EXPECT_EQ(bbs.run().exitCode, 0);
 }
