@@ -124,8 +124,9 @@ void hostRemoveLeftover(const char* path);
 // The entry that a write to path reaches: symbolic links of the last
 // component followed (a dangling one to the name it points at).
 int hostFinalTarget(const char* path, char (&target)[hostPathMax]);
-bool hostMayWrite(const char* path);          // the process may write the existing file
-int hostCreateAccess(const char* directory);  // 0 when the process may add entries there
+bool hostMayWrite(const char* path);                 // the process may write the existing file
+bool hostMayRead(const char* path, bool directory);  // read a file, list and search a directory
+int hostCreateAccess(const char* directory);         // 0 when the process may add entries there
 // What writing to the device at path would meet, found by opening it as a
 // create does and writing nothing: 0, or the DOS code (101 for a device
 // that takes no bytes, such as a full one).
@@ -1189,10 +1190,13 @@ void dosExamineName(const char* dosName, NameFacts& facts) {
   facts.device = resolved && r.stat.device;
   facts.diskFull = hostLastErrorWasDiskFull();
   facts.directoryLocked = false;
+  facts.unreadable = facts.exists && !hostMayRead(r.path, r.stat.directory);
+  facts.directoryClosed = false;
   if (resolved && !r.stat.directory && r.path[0] != '\0') {
     char directory[hostPathMax];
     parentOf(r.path, directory);
     facts.directoryLocked = hostCreateAccess(directory) != 0;
+    facts.directoryClosed = !r.stat.exists && !hostMayRead(directory, true);
   }
   std::size_t length = 0;
   facts.hostPath[0] = '\0';

@@ -95,6 +95,16 @@ void addDirectoryOf(TextOut& out, std::string_view hostPath) {
   }
 }
 
+// Why an existing entry refuses access. Mode bits refuse a user other
+// than root what they do not grant: reading, or writing.
+const char* accessCause(const NameFacts& facts) {
+  if (facts.directory)
+    return facts.unreadable ? ": the directory may not be read" : ": it is a directory";
+  if (facts.unreadable)
+    return facts.readOnly ? ": the file may not be read or written" : ": the file may not be read";
+  return facts.readOnly ? ": the file is read-only" : ": the host does not permit it";
+}
+
 // What the host shows for the name, where it adds to the number's meaning.
 void addNameFacts(TextOut& out, std::uint16_t code, const NameFacts& facts) {
   switch (facts.problem) {
@@ -133,26 +143,24 @@ void addNameFacts(TextOut& out, std::uint16_t code, const NameFacts& facts) {
     out.add(facts.hostPath);
     return;
   }
-  if (code == err::accessDenied && !facts.directory && !facts.readOnly) {
+  if (code == err::accessDenied && !facts.directory && !facts.readOnly && !facts.unreadable) {
     // DOS says 5 for a disk without room for a new entry, and for a
-    // directory that may not be written: the cause is not the file.
+    // directory that may not be written or read: the cause is not the file.
     if (facts.diskFull) {
       out.add("the disk is full: no room for a new file (no free blocks or inodes)");
       return;
     }
-    if (facts.directoryLocked) {
+    if (facts.directoryLocked || facts.directoryClosed) {
       out.add("access denied: the directory ");
       addDirectoryOf(out, facts.hostPath);
-      out.add(" may not be written");
+      out.add(!facts.directoryClosed  ? " may not be written"
+              : facts.directoryLocked ? " may not be read or written"
+                                      : " may not be read");
       return;
     }
   }
   out.add(meaningOf(code));
-  if (code == err::accessDenied && facts.exists) {
-    out.add(facts.directory  ? ": it is a directory"
-            : facts.readOnly ? ": the file is read-only"
-                             : ": the host does not permit it");
-  }
+  if (code == err::accessDenied && facts.exists) out.add(accessCause(facts));
 }
 
 // Only a failure to find or open a file depends on what the name is.

@@ -29,6 +29,12 @@ struct NameFacts {
   // The directory that holds the entry (resolved) may not be given new
   // entries by this process: a create there fails with 5.
   bool directoryLocked = false;
+  // The entry may not be read by this process: a file it may not open for
+  // reading, a directory it may not list.
+  bool unreadable = false;
+  // No entry was found because the directory that would hold it may not be
+  // listed or searched by this process.
+  bool directoryClosed = false;
   // The last host error that the layer turned into a DOS number was a full
   // disk where DOS says 5 (ENOSPC at a create: no blocks or no inodes left).
   bool diskFull = false;

@@ -1,0 +1,206 @@
+// Files and directories that the user running a program may not read or
+// write, as a BBS run under a user of its own meets them: the mode bits
+// refuse them (EACCES). The suite runs as root, whom the mode bits do not
+// stop, so each program runs as an unprivileged user (setpriv) on a tree
+// given to that user; a suite run as another user runs them as itself.
+// Each case compares the exit code, the line on standard error, the
+// display file or that nothing changed, and the check's word on it.
+
+// setpriv and mode bits: POSIX only.
+#ifndef _WIN32
+#include <unistd.h>
+
+#include <string>
+
+#include "sample.h"
+
+namespace reliability {
+namespace {
+
+namespace fs = bbstest::fs;
+
+constexpr uid_t testUser = 65534;  // nobody; the ids need no passwd entry
+constexpr gid_t testGroup = 65534;
+
+// The program's command line, run as the test user when the test runs as
+// root.
+bbstest::RunResult runAsUser(const std::string& program, const std::vector<std::string>& arguments,
+                             const bbstest::RunOptions& options) {
+  if (geteuid() != 0) return bbstest::runProgram(program, arguments, options);
+  std::vector<std::string> args = {"--reuid=" + std::to_string(testUser),
+                                   "--regid=" + std::to_string(testGroup), "--clear-groups"};
+  for (const std::string& word : bbstest::commandLine(program, arguments)) args.push_back(word);
+  return bbstest::runProgram(bbstest::findProgram("setpriv"), args, options);
+}
+
+// Gives the tree to the test user, so that only the mode bits that a case
+// takes away refuse anything; "" when the user can then reach it, else why
+// not (setpriv missing, a temporary directory under one the user may not
+// enter).
+std::string giveAway(const path& root) {
+  if (geteuid() != 0) return "";
+  if (bbstest::findProgram("setpriv").empty()) return "no setpriv to run the programs as a user";
+  if (lchown(root.c_str(), testUser, testGroup) != 0) return "cannot give the tree away";
+  for (const auto& e : fs::recursive_directory_iterator(root)) {
+    if (lchown(e.path().c_str(), testUser, testGroup) != 0) return "cannot give the tree away";
+  }
+  bbstest::RunOptions in{.workingDirectory = root};
+  if (runAsUser(bbstest::findProgram("test"), {"-w", root.string()}, in).exitCode != 0) {
+    return "user " + std::to_string(testUser) + " cannot reach " + root.string();
+  }
+  return "";
+}
+
+enum class Outcome {
+  nothingChanged,
+  display,            // the display file of a complete run
+  displayWithoutOne,  // the same with area 1 at 0 files
+};
+
+struct Refused {
+  const char* name;
+  bool quorvel;
+  const char* target;  // under the tree
+  fs::perms mode;
+  int exitCode;
+  // The run's last line on standard error, the tree shown as ROOT ("" for
+  // none); the check gives the same cause.
+  const char* errors;
+  Outcome outcome;
+};
+
+void PrintTo(const Refused& c, std::ostream* os) {
+  *os << c.name;
+}
+
+constexpr fs::perms none = fs::perms::none;
+constexpr fs::perms writeOnly = fs::perms::owner_write;
+constexpr fs::perms readOnlyDirectory = fs::perms::owner_read | fs::perms::owner_exec;
+constexpr fs::perms unlistedDirectory = fs::perms::owner_write | fs::perms::owner_exec;
+
+const Refused refused[] = {
+    {"UnreadableList", true, "BBS/LISTS/ONE.LST", none, 0,
+     "quorvel: warning: area 1: list C:\\BBS\\LISTS\\ONE.LST (ROOT/BBS/LISTS/ONE.LST): access "
+     "denied: the file may not be read or written; the area is shown with 0 files",
+     Outcome::displayWithoutOne},
+    {"WriteOnlyList", true, "BBS/LISTS/ONE.LST", writeOnly, 0,
+     "quorvel: warning: area 1: list C:\\BBS\\LISTS\\ONE.LST (ROOT/BBS/LISTS/ONE.LST): access "
+     "denied: the file may not be read; the area is shown with 0 files",
+     Outcome::displayWithoutOne},
+    // The names are found as written: a directory that may not be listed
+    // hides nothing.
+    {"UnlistedListDirectory", true, "BBS/LISTS", unlistedDirectory, 0, "", Outcome::display},
+    {"UnreadableDropFile", true, "BBS/VARNIK.SYS", none, 9,
+     "quorvel: C:\\BBS\\VARNIK.SYS (ROOT/BBS/VARNIK.SYS): access denied: the file may not be "
+     "read or written (exit code 9)",
+     Outcome::nothingChanged},
+    {"UnreadableAreaFile", true, "BBS/MWORK/FAREA.DAT", none, 5,
+     "quorvel: C:\\BBS\\MWORK\\FAREA.DAT (ROOT/BBS/MWORK/FAREA.DAT): access denied: the file may "
+     "not be read or written (run-time error 005)",
+     Outcome::nothingChanged},
+    {"ClosedMworkDirectory", true, "BBS/MWORK", none, 5,
+     "quorvel: C:\\BBS\\MWORK\\MCONF.DAT (ROOT/BBS/MWORK/MCONF.DAT): access denied: the "
+     "directory ROOT/BBS/MWORK may not be read or written (run-time error 005)",
+     Outcome::nothingChanged},
+    {"ClosedDisplayDirectory", true, "BBS/DISPLAY", none, 5,
+     "quorvel: C:\\BBS\\DISPLAY\\DIRSALL.BBS (ROOT/BBS/DISPLAY/DIRSALL.BBS): access denied: the "
+     "directory ROOT/BBS/DISPLAY may not be read or written (run-time error 005)",
+     Outcome::nothingChanged},
+    // No temporary file can be made beside it: written in place.
+    {"ReadOnlyDisplayDirectory", true, "BBS/DISPLAY", readOnlyDirectory, 0,
+     "quorvel: C:\\BBS\\DISPLAY\\DIRSALL.BBS: written in place, not replaced whole: its "
+     "directory takes no new file from this user",
+     Outcome::display},
+    {"UnlistedDisplayDirectory", true, "BBS/DISPLAY", unlistedDirectory, 0, "", Outcome::display},
+    {"WriteOnlyLog", false, "FAX/FAX.LOG", writeOnly, 5,
+     "pellucid: C:\\FAX\\FAX.LOG (ROOT/FAX/FAX.LOG): access denied: the file may not be read "
+     "(run-time error 005)",
+     Outcome::nothingChanged},
+    // The next number is found by reading the directory.
+    {"ClosedNetmailDirectory", false, "NETMAIL", none, 5,
+     "pellucid: C:\\NETMAIL\\ (ROOT/NETMAIL): access denied: the directory may not be read "
+     "(run-time error 005)",
+     Outcome::nothingChanged},
+    {"UnlistedNetmailDirectory", false, "NETMAIL", unlistedDirectory, 5,
+     "pellucid: C:\\NETMAIL\\ (ROOT/NETMAIL): access denied: the directory may not be read "
+     "(run-time error 005)",
+     Outcome::nothingChanged},
+    {"ReadOnlyNetmailDirectory", false, "NETMAIL", readOnlyDirectory, 5,
+     "pellucid: C:\\NETMAIL\\3.MSG (ROOT/NETMAIL/3.MSG): access denied: the directory "
+     "ROOT/NETMAIL may not be written (run-time error 005)",
+     Outcome::nothingChanged},
+};
+
+// The last line of a text of lines ending in LF.
+std::string lastLine(const std::string& text) {
+  if (text.empty()) return "";
+  std::size_t start = text.rfind('\n', text.size() - 2);
+  return text.substr(start == std::string::npos ? 0 : start + 1,
+                     text.size() - (start == std::string::npos ? 0 : start + 1) - 1);
+}
+
+class Unprivileged : public ::testing::TestWithParam<Refused> {};
+
+TEST_P(Unprivileged, RunAndCheckSayWhatRefusedThem) {
+  SKIP_UNDER_WINE(bbstest::wineCannot::otherUsers);
+  const Refused& c = GetParam();
+  QuorvelTree q;
+  PellucidTree p;
+  const path& root = c.quorvel ? q.dir.path : p.dir.path;
+  std::string why = giveAway(root);
+  if (!why.empty()) GTEST_SKIP() << why;
+  Snapshot before = bbstest::snapshot(root);
+  fs::permissions(root / c.target, c.mode);
+  const std::string program = c.quorvel ? QUORVEL_EXE : PELLUCID_EXE;
+  const std::string control = c.quorvel ? "QUORVEL.CTL" : "PELLUCID.CFG";
+  const bbstest::RunOptions options = c.quorvel ? q.options() : p.options();
+
+  bbstest::RunResult check = runAsUser(program, {"--check", control}, options);
+  bbstest::RunResult r = runAsUser(program, {control}, options);
+  fs::permissions(root / c.target, fs::perms::owner_all);
+
+  EXPECT_EQ(r.exitCode, c.exitCode) << r.output << r.errors;
+  if (c.exitCode != 0 && c.exitCode != 9) EXPECT_REPORT(r, c.exitCode);
+  std::string errors = bbstest::rootShown(r.errors, root);
+  if (c.errors[0] == '\0') {
+    EXPECT_EQ(errors, "");
+  } else {
+    EXPECT_EQ(lastLine(errors), c.errors);
+  }
+  Snapshot after = bbstest::snapshot(root);
+  switch (c.outcome) {
+    case Outcome::nothingChanged:
+      EXPECT_EQ(joined(changedFiles(before, after)), "(none)");
+      break;
+    case Outcome::display:
+    case Outcome::displayWithoutOne:
+      EXPECT_EQ(joined(changedFiles(before, after)), "BBS/DISPLAY/DIRSALL.BBS");
+      EXPECT_BYTES(QuorvelTree::expectedDisplay(c.outcome == Outcome::display
+                                                    ? QuorvelTree::Unreadable::none
+                                                    : QuorvelTree::Unreadable::one),
+                   bbstest::readFile(q.display()));
+      break;
+  }
+
+  // The check ends as the run does, and names the same cause on a line of
+  // its own marked "!" (a warning's or a stop's).
+  EXPECT_EQ(check.exitCode, c.exitCode) << check.output;
+  std::string cause = c.errors;
+  std::size_t from = cause.find("access denied");
+  if (from != std::string::npos) {
+    std::size_t to = cause.find_first_of(";(", from);
+    cause = cause.substr(from, to - from - (cause[to] == '(' ? 1 : 0));
+    std::string shown = bbstest::rootShown(check.output, root);
+    EXPECT_NE(shown.find(cause + " (5)"), std::string::npos) << cause << "\nin\n" << shown;
+    EXPECT_NE(shown.find("\r\n!"), std::string::npos) << shown;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, Unprivileged, ::testing::ValuesIn(refused),
+                         [](const ::testing::TestParamInfo<Refused>& info) {
+                           return std::string(info.param.name);
+                         });
+
+}  // namespace
+}  // namespace reliability
+#endif
