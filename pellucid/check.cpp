@@ -206,7 +206,7 @@ void nameCaseLine(Check& c, const rt::ShortString& netmailDir) {
 // 0 when the file is missing, shorter than a header or unreadable.
 std::uint16_t highWaterMark(const rt::ShortString& netmailDir) {
   rt::ShortString name = messageFileName(netmailDir, 1);
-  if (name.length > 79) return 0;
+  if (!rt::bindsWhole(name.view())) return 0;
   char dosName[80];
   for (std::size_t i = 0; i < name.length; ++i) dosName[i] = name.chars[i];
   dosName[name.length] = '\0';

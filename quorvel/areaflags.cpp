@@ -10,9 +10,9 @@ namespace quorvel {
 
 namespace {
 
-constexpr std::uint16_t conferenceRecordSize = 256;
-constexpr std::uint16_t areaRecordSize = 1280;
-constexpr std::int16_t wordsPerConference = 5;
+// The scratch record of countRecords takes a record of either file counted:
+// the area file's records are the larger.
+static_assert(areaRecordSize >= conferenceRecordSize);
 
 // Counts whole records up to the limit; one more stops the run (201) before
 // the count could pass what the flag table and the user records allow.
@@ -32,7 +32,7 @@ std::int16_t countRecords(rt::ShortString name, std::uint16_t recordSize, int li
 }
 
 std::uint16_t readWord(rt::RecordFile& file) {
-  std::uint8_t bytes[2];
+  std::uint8_t bytes[userWordSize];
   rt::readRecord(file, bytes);
   return static_cast<std::uint16_t>(bytes[0] | bytes[1] << 8);
 }
@@ -40,25 +40,25 @@ std::uint16_t readWord(rt::RecordFile& file) {
 }  // namespace
 
 std::int16_t countConferences(rt::ShortString homeDirectory) {
-  return countRecords(rt::concat(homeDirectory.view(), "MWORK\\MCONF.DAT"), conferenceRecordSize,
+  return countRecords(rt::concat(homeDirectory.view(), conferenceFileName), conferenceRecordSize,
                       maxConferences);
 }
 
 std::int16_t countFileAreas(rt::ShortString homeDirectory) {
-  return countRecords(rt::concat(homeDirectory.view(), "MWORK\\FAREA.DAT"), areaRecordSize,
-                      maxAreas);
+  // At most maxAreas: one flag each in the table.
+  return countRecords(rt::concat(homeDirectory.view(), areaFileName), areaRecordSize, maxAreas);
 }
 
 AccessFlags readAreaFlags(rt::ShortString dropDirectory, rt::ShortString homeDirectory,
                           std::int16_t conferenceCount, std::int16_t areaCount) {
   // Both counts are at most 999, so a user record has at most 11,988 bytes.
-  std::int16_t userRecordSize = static_cast<std::int16_t>(10 * conferenceCount + 2 * areaCount);
+  auto recordSize = static_cast<std::int16_t>(userRecordSize(conferenceCount, areaCount));
   std::int16_t userIndex = readUserIndex(dropDirectory);
 
   rt::RecordFile users;
-  rt::assign(users, rt::concat(homeDirectory.view(), "MWORK\\USERS.SUP").view());
-  rt::openRecords(users, 2);
-  rt::seekRecord(users, std::int32_t{userRecordSize / 2} * userIndex);
+  rt::assign(users, rt::concat(homeDirectory.view(), userFileName).view());
+  rt::openRecords(users, userWordSize);
+  rt::seekRecord(users, std::int32_t{recordSize / userWordSize} * userIndex);
   // The conference groups are read, not skipped: a record cut short among
   // them is a read failure like any other.
   for (std::int16_t c = 1; c <= conferenceCount; ++c) {

@@ -2,10 +2,28 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "rt/shortstring.h"
 
 namespace quorvel {
+
+// The files under the home directory, and the sizes they are read by.
+inline constexpr std::string_view conferenceFileName = "MWORK\\MCONF.DAT";
+inline constexpr std::string_view areaFileName = "MWORK\\FAREA.DAT";
+inline constexpr std::string_view userFileName = "MWORK\\USERS.SUP";
+inline constexpr std::uint16_t conferenceRecordSize = 256;
+inline constexpr std::uint16_t areaRecordSize = 1280;
+
+// The user supplement file is read by 16-bit words. A user's record holds
+// five words for each conference, then one word for each file area.
+inline constexpr std::uint16_t userWordSize = 2;
+inline constexpr std::int16_t wordsPerConference = 5;
+
+// The bytes of a user's record for the counted conferences and areas.
+constexpr std::int32_t userRecordSize(std::int32_t conferenceCount, std::int32_t areaCount) {
+  return userWordSize * (wordsPerConference * conferenceCount + areaCount);
+}
 
 // The flag table has room for 999 file areas; the user supplement file is laid
 // out for at most 999 conferences.

@@ -230,7 +230,7 @@ rt::ShortString displayFileName(rt::ShortString homeDirectory) {
 }
 
 void openAreaFile(rt::ShortString homeDirectory, rt::RecordFile& areas) {
-  rt::assign(areas, rt::concat(homeDirectory.view(), "mwork\\farea.dat").view());
+  rt::assign(areas, rt::concat(homeDirectory.view(), reportAreaFileName).view());
   rt::openRecords(areas, FileAreaRecord::size);
 }
 
@@ -265,6 +265,10 @@ void writeAreaReport(rt::ShortString homeDirectory, const AccessFlags& accessFla
 
   rt::close(areas);
   rt::close(display);
+}
+
+void requireWholeDisplayName(rt::ShortString name) {
+  rt::requireWholeName(name.view());
 }
 
 }  // namespace quorvel

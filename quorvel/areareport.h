@@ -14,7 +14,7 @@ namespace quorvel {
 
 // One record of MWORK\FAREA.DAT, with the fields the report uses.
 struct FileAreaRecord {
-  static constexpr std::uint16_t size = 1280;
+  static constexpr std::uint16_t size = areaRecordSize;
   std::int16_t minSecurity;  // offset 0
   std::uint16_t accessMode;  // offset 4: 1 means the caller's flag alone decides
   char description[41];      // offset 6: the first 40 bytes are shown
@@ -24,8 +24,12 @@ struct FileAreaRecord {
 // Bytes per megabyte as the BBS counts them.
 inline constexpr double megabyte = 1048560.0;
 
-// Opens the area file as the report reads it: mwork\farea.dat under
-// homeDirectory (the same file that countFileAreas counts, found in any case).
+// The area file as the report names it: the file that countFileAreas
+// counts as areaFileName, found in any case.
+inline constexpr std::string_view reportAreaFileName = "mwork\\farea.dat";
+
+// Opens the area file as the report reads it: reportAreaFileName under
+// homeDirectory.
 void openAreaFile(rt::ShortString homeDirectory, rt::RecordFile& areas);
 
 // Reads the next record of the area file (open with record size 1280).
@@ -59,6 +63,11 @@ ListCount countList(std::string_view path);
 
 // The display file under homeDirectory: DISPLAY\DIRSALL.BBS.
 rt::ShortString displayFileName(rt::ShortString homeDirectory);
+
+// A display file name that assign would cut would create some other file:
+// it stops the run (201) before the file is created. A step of its own, so
+// that the check meets the stop where the run does.
+void requireWholeDisplayName(rt::ShortString name);
 
 // Writes the header, one row for each area of MWORK\FAREA.DAT under
 // homeDirectory that the caller sees, and the totals to display (open for

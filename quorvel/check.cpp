@@ -59,7 +59,7 @@ struct Caller {
 void readCaller(Check& c, rt::ShortString dropDirectory, const std::optional<rt::ShortString>& home,
                 std::optional<std::int16_t> conferences, std::optional<std::int16_t> areas,
                 Caller& caller) {
-  rt::ShortString dropName = rt::concat(dropDirectory.view(), "VARNIK.SYS");
+  rt::ShortString dropName = rt::concat(dropDirectory.view(), dropFileName);
   check::FileFacts drop = describeText(c, "drop file", dropName.view());
   rt::StepStop stop;
   std::int16_t index = 0;
@@ -74,12 +74,13 @@ void readCaller(Check& c, rt::ShortString dropDirectory, const std::optional<rt:
   }
 
   if (!home || !conferences || !areas || !caller.userIndex) {
-    notRead(c, "user supplement file MWORK\\USERS.SUP",
+    notRead(c, rt::concat("user supplement file ", userFileName).view(),
             "it needs the home directory, both counts and the user number");
   } else {
-    rt::ShortString usersName = rt::concat(home->view(), "MWORK\\USERS.SUP");
-    check::FileFacts users = describeRecords(c, "user supplement file", usersName.view(), 2);
-    std::int32_t recordSize = 10 * *conferences + 2 * *areas;
+    rt::ShortString usersName = rt::concat(home->view(), userFileName);
+    check::FileFacts users =
+        describeRecords(c, "user supplement file", usersName.view(), userWordSize);
+    std::int32_t recordSize = userRecordSize(*conferences, *areas);
     AccessFlags flags;
     if (rt::runStep([&] { flags = readAreaFlags(dropDirectory, *home, *conferences, *areas); },
                     stop)) {
@@ -124,19 +125,22 @@ void readCaller(Check& c, rt::ShortString dropDirectory, const std::optional<rt:
 // directory must let the run make its temporary file (5 otherwise).
 void checkDisplayFile(Check& c, rt::ShortString homeDirectory) {
   rt::ShortString name = displayFileName(homeDirectory);
-  if (name.length > 79) {
+  rt::StepStop stop;
+  if (!rt::runStep([&] { requireWholeDisplayName(name); }, stop)) {
     put(c.line, "display file: ");
     putQuoted(c.line, name.view());
-    put(c.line, ": the name is longer than 79 characters and would be cut; a real run ");
-    put(c.line, c.stopped ? "would end here with error 201" : "ends here with error 201");
+    put(c.line, ": the name is longer than ");
+    putNumber(c.line, rt::longestName);
+    put(c.line, " characters and would be cut");
+    putStop(c, stop);
     emit(c, true);
-    noteStop(c, rt::err::rangeError);
+    noteStop(c, stop.exitCode);
     return;
   }
   check::FileFacts facts = check::inspectFile(name.view());
   // What the run's own create would say: the path, a read-only entry or a
   // directory, and a directory that takes the temporary file beside it.
-  char dosName[80];  // the name has at most 79 characters here
+  char dosName[rt::longestName + 1];  // the name is bound whole here
   for (std::size_t i = 0; i < name.length; ++i) dosName[i] = name.chars[i];
   dosName[name.length] = '\0';
   rt::InPlace way = rt::InPlace::no;
@@ -313,7 +317,7 @@ void checkList(Check& c, const FileAreaRecord& area, std::optional<bool> seen, T
 void checkAreas(Check& c, rt::ShortString homeDirectory, const Caller& caller) {
   rt::RecordFile areas;
   rt::StepStop stop;
-  rt::ShortString name = rt::concat(homeDirectory.view(), "mwork\\farea.dat");
+  rt::ShortString name = rt::concat(homeDirectory.view(), reportAreaFileName);
   if (!rt::runStep([&] { openAreaFile(homeDirectory, areas); }, stop)) {
     stopLine(c, "area file", name.view(), check::inspectFile(name.view()), stop);
     return;
@@ -376,12 +380,13 @@ void runCheck(std::string_view controlFileName) {
   directoryLine(c, "drop directory (control line 1)", dropDirectory);
 
   std::optional<rt::ShortString> home;
-  rt::ShortString systemName = rt::concat(dropDirectory.view(), "SYSDAT2.DAT");
-  check::FileFacts system = describeRecords(c, "system file", systemName.view(), 81);
+  rt::ShortString systemName = rt::concat(dropDirectory.view(), systemFileName);
+  check::FileFacts system = describeRecords(c, "system file", systemName.view(), systemRecordSize);
   rt::ShortString homeText;
   if (rt::runStep([&] { homeText = readHomeDirectory(dropDirectory); }, stop)) {
     home = homeText;
-    directoryLine(c, "home directory (SYSDAT2.DAT)", homeText);
+    rt::ShortString what = rt::concat(rt::concat("home directory (", systemFileName).view(), ")");
+    directoryLine(c, what.view(), homeText);
   } else {
     stopLine(c, "system file", systemName.view(), system, stop);
   }
@@ -389,8 +394,9 @@ void runCheck(std::string_view controlFileName) {
   std::optional<std::int16_t> conferences;
   std::optional<std::int16_t> areas;
   if (home) {
-    rt::ShortString name = rt::concat(home->view(), "MWORK\\MCONF.DAT");
-    check::FileFacts facts = describeRecords(c, "conference file", name.view(), 256);
+    rt::ShortString name = rt::concat(home->view(), conferenceFileName);
+    check::FileFacts facts =
+        describeRecords(c, "conference file", name.view(), conferenceRecordSize);
     std::int16_t count = 0;
     if (rt::runStep([&] { count = countConferences(*home); }, stop)) {
       conferences = count;
@@ -400,8 +406,8 @@ void runCheck(std::string_view controlFileName) {
     } else {
       stopLine(c, "conference file", name.view(), facts, stop);
     }
-    name = rt::concat(home->view(), "MWORK\\FAREA.DAT");
-    facts = describeRecords(c, "area file", name.view(), FileAreaRecord::size);
+    name = rt::concat(home->view(), areaFileName);
+    facts = describeRecords(c, "area file", name.view(), areaRecordSize);
     if (rt::runStep([&] { count = countFileAreas(*home); }, stop)) {
       areas = count;
       put(c.line, "file areas: ");
@@ -411,7 +417,8 @@ void runCheck(std::string_view controlFileName) {
       stopLine(c, "area file", name.view(), facts, stop);
     }
   } else {
-    notRead(c, "MWORK\\MCONF.DAT and MWORK\\FAREA.DAT", "the home directory is not known");
+    rt::ShortString both = rt::concat(rt::concat(conferenceFileName, " and ").view(), areaFileName);
+    notRead(c, both.view(), "the home directory is not known");
   }
 
   Caller caller;
@@ -424,7 +431,7 @@ void runCheck(std::string_view controlFileName) {
   }
 
   rt::ShortString prefix;
-  if (rt::runStep([&] { prefix = rt::readLine(controlFile, 255); }, stop)) {
+  if (rt::runStep([&] { prefix = readDisplayPrefix(controlFile); }, stop)) {
     put(c.line, "display file's first text (control line 4): ");
     putQuoted(c.line, prefix.view());
     emit(c);

@@ -14,4 +14,8 @@ rt::ShortString openControlFile(std::string_view name, rt::TextFile& file) {
   return dropDirectory;
 }
 
+rt::ShortString readDisplayPrefix(rt::TextFile& file) {
+  return rt::readLine(file, 255);
+}
+
 }  // namespace quorvel

@@ -14,4 +14,8 @@ namespace quorvel {
 // of line 4.
 rt::ShortString openControlFile(std::string_view name, rt::TextFile& file);
 
+// Reads line 4 of the control file that openControlFile left open: the
+// display file's first text, at most 255 characters of it.
+rt::ShortString readDisplayPrefix(rt::TextFile& file);
+
 }  // namespace quorvel

@@ -20,7 +20,7 @@ std::int16_t narrowed(std::int32_t value, std::int32_t lowest, const rt::TextFil
 // The probe keeps the open's own code, so that the line on standard error
 // can say why the file could not be opened.
 void openDropFile(rt::ShortString dropDirectory, rt::TextFile& file) {
-  rt::assign(file, rt::concat(dropDirectory.view(), "VARNIK.SYS").view());
+  rt::assign(file, rt::concat(dropDirectory.view(), dropFileName).view());
   rt::unchecked::openRead(file);
   std::uint16_t code = rt::ioResult();
   if (code == 0) {

@@ -2,11 +2,15 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "rt/shortstring.h"
 #include "rt/textfile.h"
 
 namespace quorvel {
+
+// The drop file's name in the drop directory.
+inline constexpr std::string_view dropFileName = "VARNIK.SYS";
 
 // Opens the drop file for reading, or shows that it was not found and ends
 // the run with exit code 9.

@@ -33,7 +33,7 @@ constexpr char stageTag[] = "quorvel";
 // written in place. Returns the stage.
 int createDisplayFile(rt::ShortString homeDirectory, rt::TextFile& displayFile) {
   rt::ShortString name = displayFileName(homeDirectory);
-  if (name.length > 79) rt::RunError(rt::err::rangeError);
+  requireWholeDisplayName(name);
   rt::assign(displayFile, name.view());
   int stage = -1;
   std::uint16_t staged =

@@ -364,18 +364,26 @@ TEST(Check, MissingControlFile) {
 }
 
 // A long home directory: the display file's name would be cut, which the
-// run refuses with 201; the check says so without touching anything.
+// run refuses with 201; the check says so, with the run's own report,
+// without touching anything.
 TEST(Check, DisplayFileNameTooLong) {
   Bbs bbs("C:\\" + std::string(60, 'H') + "\\", std::string(60, 'H'));
   auto before = bbstest::snapshot(bbs.dir.path);
   bbstest::RunResult result = bbs.run({"--check", "QUORVEL.CTL"});
   EXPECT_EQ(result.exitCode, 201) << result.output;
-  EXPECT_NE(result.output.find("! display file: \"C:\\" + std::string(60, 'H') +
-                               "\\DISPLAY\\DIRSALL.BBS\": the name is longer than 79 characters"),
-            std::string::npos)
-      << result.output;
   EXPECT_EQ(bbstest::snapshot(bbs.dir.path), before);
-  EXPECT_EQ(bbs.run().exitCode, 201);
+  bbstest::RunResult real = bbs.run();
+  EXPECT_EQ(real.exitCode, 201);
+  ASSERT_GE(real.output.size(), bannerText.size() + 2);
+  std::string report = real.output.substr(bannerText.size());
+  report.resize(report.size() - 2);  // its CR LF
+  EXPECT_NE(result.output.find("\r\n! display file: \"C:\\" + std::string(60, 'H') +
+                               "\\DISPLAY\\DIRSALL.BBS\": the name is longer than 79 characters "
+                               "and would be cut; a real run ends here with " +
+                               report + "\r\n"),
+            std::string::npos)
+      << result.output << "\nthe run's report: " << report;
+  EXPECT_EQ(report.rfind("Runtime error 201 at 0015:", 0), 0u) << report;
 }
 
 // A home directory that lacks its backslash glues the names together.

@@ -83,8 +83,10 @@ TEST(HomeDirectory, DisplayFileNameTooLong) {
   auto before = bbstest::snapshot(bbs.dir.path);
   bbstest::RunResult result = bbs.run();
   EXPECT_EQ(result.exitCode, 201);
-  EXPECT_EQ(result.output.substr(0, bannerText.size() + 26),
-            bannerText + "Runtime error 201 at 0010:");
+  EXPECT_EQ(result.output,
+            bannerText + bbstest::reportAt(201, "0015",
+                                           path(PROJECT_SOURCE_DIR) / "quorvel" / "areareport.cpp",
+                                           {"rt::requireWholeName("}));
   EXPECT_EQ(before, bbstest::snapshot(bbs.dir.path));
 }
 

@@ -120,6 +120,21 @@ extern TextFile standardOutput;
 // Binds a name: its first 79 characters, up to a zero character.
 void assign(TextFile& file, std::string_view name);
 
+// The longest name that assign binds whole.
+inline constexpr std::size_t longestName = 79;
+
+// Whether assign binds a name whole. A longer one is cut, and the cut name
+// is some other file, perhaps in another directory.
+constexpr bool bindsWhole(std::string_view name) {
+  return name.size() <= longestName;
+}
+
+// For a name that must be bound whole: one that assign would cut stops the
+// run (201) at the caller's site.
+inline void requireWholeName(std::string_view name, Site site = Site::current()) {
+  if (!bindsWhole(name)) RunError(err::rangeError, site);
+}
+
 void openRead(TextFile& file, Site site = Site::current());
 // openRead of a text that an unattended run can read to its end: a file, or
 // the null device. A pipe, FIFO, socket, terminal or other device (and the
