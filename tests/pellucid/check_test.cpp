@@ -7,6 +7,7 @@
 
 #include "pellucidtest.h"
 #ifndef _WIN32
+#include "opentrace.h"
 #include "smallfilesystem.h"
 #endif
 
@@ -400,6 +401,58 @@ INSTANTIATE_TEST_SUITE_P(Notice, MailProcessorSetUp, testing::ValuesIn(mailSetUp
                          [](const testing::TestParamInfo<MailSetUp>& info) {
                            return std::string(info.param.name);
                          });
+
+}  // namespace
+}  // namespace pellucidtest
+
+namespace pellucidtest {
+namespace {
+
+// The check reads what a real run reads, in the run's order: every file
+// that the run opens (or tries to), and the netmail directory that it lists,
+// is opened or listed by the check too, in the same order (see
+// opentrace.h), and the check ends as the run does. The check goes first:
+// it changes nothing.
+#ifndef _WIN32
+void expectRunOrder(const NoticeTree& tree, const RunOptions& options) {
+  const std::vector<fs::path> listings = {tree.net};
+  TracedRun check = runRecordingOpens(PELLUCID_EXE, {"--check", "NOTICE.CFG"}, tree.inTree(options),
+                                      tree.dir.path, listings);
+  TracedRun run = runRecordingOpens(PELLUCID_EXE, {"NOTICE.CFG"}, tree.inTree(options),
+                                    tree.dir.path, listings);
+  EXPECT_EQ(check.result.exitCode, run.result.exitCode) << check.result.output;
+  EXPECT_FALSE(run.opened.empty()) << run.result.output;
+  std::string why = notInOrder(run.opened, check.opened);
+  EXPECT_TRUE(why.empty()) << why;
+}
+#endif
+
+TEST(CheckOrder, StandardSetUp) {
+#ifdef _WIN32
+  GTEST_SKIP() << "strace records the opens of POSIX programs";
+#else
+  std::string why = openTraceUnavailable();
+  if (!why.empty()) GTEST_SKIP() << why;
+  NoticeTree tree;
+  // Messages there already: the run and the check look at 1.MSG.
+  writeFile(tree.net / "1.MSG", std::string(190, '\0'));
+  writeFile(tree.net / "2.MSG", std::string(190, '\0'));
+  expectRunOrder(tree, {});
+#endif
+}
+
+TEST_P(BrokenSetUp, CheckReadsInTheRunsOrder) {
+#ifdef _WIN32
+  GTEST_SKIP() << "strace records the opens of POSIX programs";
+#else
+  std::string why = openTraceUnavailable();
+  if (!why.empty()) GTEST_SKIP() << why;
+  const Broken& broken = GetParam();
+  NoticeTree tree(broken.config, broken.log);
+  if (!broken.netmailDirectory) fs::remove(tree.net);
+  expectRunOrder(tree, {.extraEnvironment = {"PELLUCID_OWN_ADDRESS=2:1/2"}});
+#endif
+}
 
 }  // namespace
 }  // namespace pellucidtest

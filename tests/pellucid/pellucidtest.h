@@ -152,11 +152,17 @@ struct NoticeTree {
     writeFile(dir / "FAX.LOG", log);
   }
 
-  RunResult run(RunOptions options = {}, std::vector<std::string> arguments = {"NOTICE.CFG"}) {
+  // The options of a run in the tree: options with its directory as the
+  // working one, and none of the settings given in the test's environment.
+  RunOptions inTree(RunOptions options = {}) const {
     options.workingDirectory = dir.path;
     options.removeEnvironment.push_back("DOS_NAME_CASE");
     options.removeEnvironment.push_back("PELLUCID_OWN_ADDRESS");
-    return runProgram(PELLUCID_EXE, arguments, options);
+    return options;
+  }
+
+  RunResult run(RunOptions options = {}, std::vector<std::string> arguments = {"NOTICE.CFG"}) {
+    return runProgram(PELLUCID_EXE, arguments, inTree(std::move(options)));
   }
 };
 

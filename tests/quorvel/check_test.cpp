@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "bbstree.h"
+#ifndef _WIN32
+#include "opentrace.h"
+#endif
 
 namespace quorveltest {
 namespace {
@@ -28,8 +31,7 @@ struct SampleBbs {
 
   path bbs() const { return root / "BBS"; }
 
-  bbstest::RunResult run(std::vector<std::string> arguments, bool mapped = true,
-                         std::vector<std::string> environment = {}) const {
+  bbstest::RunOptions options(bool mapped = true, std::vector<std::string> environment = {}) const {
     bbstest::RunOptions options;
     options.workingDirectory = bbs();
     options.extraEnvironment = environment;
@@ -39,7 +41,12 @@ struct SampleBbs {
     } else {
       options.removeEnvironment.push_back("DOS_DRIVE_C");
     }
-    return bbstest::runProgram(QUORVEL_EXE, arguments, options);
+    return options;
+  }
+
+  bbstest::RunResult run(std::vector<std::string> arguments, bool mapped = true,
+                         std::vector<std::string> environment = {}) const {
+    return bbstest::runProgram(QUORVEL_EXE, arguments, options(mapped, environment));
   }
 
   // The check's output with the temporary directory shown as ROOT.
@@ -398,6 +405,71 @@ TEST(Check, DirectoryWithoutBackslash) {
       << result.output;
   EXPECT_EQ(result.exitCode, 3);
   EXPECT_EQ(bbs.run().exitCode, 3);
+}
+
+// The check reads what a real run reads, in the run's order: every file
+// that the run opens (or tries to) is opened by the check too, in the same
+// order (see opentrace.h), and the check ends as the run does. The check
+// goes first: it changes nothing.
+#ifndef _WIN32
+void expectRunOrder(const bbstest::RunOptions& options, const path& root) {
+  bbstest::TracedRun check =
+      bbstest::runRecordingOpens(QUORVEL_EXE, {"--check", "QUORVEL.CTL"}, options, root);
+  bbstest::TracedRun run = bbstest::runRecordingOpens(QUORVEL_EXE, {"QUORVEL.CTL"}, options, root);
+  EXPECT_EQ(check.result.exitCode, run.result.exitCode) << check.result.output;
+  EXPECT_FALSE(run.opened.empty()) << run.result.output;
+  std::string why = bbstest::notInOrder(run.opened, check.opened);
+  EXPECT_TRUE(why.empty()) << why;
+}
+#endif
+
+TEST(CheckOrder, Sample) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the sample's binary files are made by a Python script of the build machine";
+#else
+  std::string why = bbstest::openTraceUnavailable();
+  if (!why.empty()) GTEST_SKIP() << why;
+  SampleBbs sample;
+  expectRunOrder(sample.options(), sample.root.path);
+#endif
+}
+
+TEST_P(BrokenSetUp, CheckReadsInTheRunsOrder) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the sample's binary files are made by a Python script of the build machine";
+#else
+  std::string why = bbstest::openTraceUnavailable();
+  if (!why.empty()) GTEST_SKIP() << why;
+  SampleBbs sample;
+  GetParam().breakIt(sample.bbs());
+  expectRunOrder(sample.options(GetParam().mapped), sample.root.path);
+#endif
+}
+
+// The small trees of the tests above: a control file that is missing, a
+// display file name that would be cut, names glued to a directory.
+TEST(CheckOrder, SmallTrees) {
+#ifdef _WIN32
+  GTEST_SKIP() << "strace records the opens of POSIX programs";
+#else
+  std::string why = bbstest::openTraceUnavailable();
+  if (!why.empty()) GTEST_SKIP() << why;
+  const std::function<void(Bbs&)> setUps[] = {
+      [](Bbs& b) { bbstest::fs::remove(b.dir / "QUORVEL.CTL"); },
+      [](Bbs& b) {
+        b.setAreas({Area{0, 0, "Uploads", "C:\\BBS\\UPLOADS.LST"}});
+      },
+  };
+  for (const auto& setUp : setUps) {
+    Bbs bbs;
+    setUp(bbs);
+    expectRunOrder(bbs.options(), bbs.dir.path);
+  }
+  Bbs longName("C:\\" + std::string(60, 'H') + "\\", std::string(60, 'H'));
+  expectRunOrder(longName.options(), longName.dir.path);
+  Bbs glued("C:\\BBS");
+  expectRunOrder(glued.options(), glued.dir.path);
+#endif
 }
 
 }  // namespace
