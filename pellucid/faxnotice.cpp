@@ -6,7 +6,7 @@
 
 #include "messagedate.h"
 #include "messageheader.h"
-#include "rt/dosfile.h"
+#include "rt/staging.h"
 
 namespace pellucid {
 
@@ -80,21 +80,21 @@ rt::ShortString plainText(rt::ShortString line) {
   return line;
 }
 
-void writeFaxNotice(const NoticeConfig& config, const OwnAddress& own, rt::TextFile& log,
-                    rt::RecordFile& message, int stage) {
+void writeMessageHeader(const NoticeConfig& config, const OwnAddress& own, MessageFile& message) {
   StoredMessageHeader header = buildHeader(config, own);
-  rt::writeRecord(message, &header);
-  rt::dosKeepStage(stage);
-  rt::close(message);
-
-  rt::TextFile text;
-  rt::assign(text, message.name);
-  rt::openAppend(text);
-  if (needsIntlLine(config, own)) copyLine(text, intlLine(config, own));
-  copyLine(text, plainText(readLogLine(log)));
-  copyLine(text, plainText(readLogLine(log)));
-  copyLine(text, plainText(readLastLogLine(log)));
-  rt::close(text);
+  // An early end publishes the message only once its header is whole.
+  rt::writeRecord(message.file, &header);
+  rt::keepStage(message.file);
+  rt::close(message.file);
+}
+void appendNoticeLines(const NoticeConfig& config, const OwnAddress& own, rt::TextFile& log,
+                       MessageFile& message) {
+  rt::openAppend(message.text);
+  if (needsIntlLine(config, own)) copyLine(message.text, intlLine(config, own));
+  copyLine(message.text, plainText(readLogLine(log)));
+  copyLine(message.text, plainText(readLogLine(log)));
+  copyLine(message.text, plainText(readLastLogLine(log)));
+  rt::close(message.text);
 }
 
 rt::ShortString readLogLine(rt::TextFile& log) {

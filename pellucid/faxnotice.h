@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "messageheader.h"
+#include "messagenumber.h"
 #include "noticeconfig.h"
 #include "ownaddress.h"
 #include "rt/recordfile.h"
@@ -43,13 +44,16 @@ rt::ShortString readLogLine(rt::TextFile& log);
 // The log's last line: lines are read until the log is at its end after one.
 rt::ShortString readLastLogLine(rt::TextFile& log);
 
-// Writes the header as one record into the new message file (open in
-// message, staged as stage), closes it, then appends the INTL line when one
-// is needed, log line 1, log line 2 and the last log line read, as plain
-// text, each with CR LF, and closes the message. Once
-// the header is whole, a failure still publishes what was written; before,
-// it publishes nothing (a file shorter than its header is no message).
-void writeFaxNotice(const NoticeConfig& config, const OwnAddress& own, rt::TextFile& log,
-                    rt::RecordFile& message, int stage);
+// Writes the header as one record into the new message (open in
+// message.file) and closes it. Once the header is whole, a failure still
+// publishes what was written; before, it publishes nothing (a file shorter
+// than its header is no message).
+void writeMessageHeader(const NoticeConfig& config, const OwnAddress& own, MessageFile& message);
+
+// Appends to the message, after its header, the INTL line when one is
+// needed, log line 1, log line 2 and the last log line read, as plain text,
+// each with CR LF, and closes it.
+void appendNoticeLines(const NoticeConfig& config, const OwnAddress& own, rt::TextFile& log,
+                       MessageFile& message);
 
 }  // namespace pellucid

@@ -1,7 +1,8 @@
 // pellucid: announces a received fax. It reads its configuration, opens the
 // fax log, takes the lowest free message number in the netmail directory and
 // writes there one FidoNet stored message to the configured recipient, with
-// the log's first two lines and its last line as text. Nothing is shown on
+// the log's first two lines and its last line as text, under a temporary
+// name that takes the number once the message is whole. Nothing is shown on
 // the screen but the run-time error report.
 #include "check.h"
 #include "faxnotice.h"
@@ -11,7 +12,6 @@
 #include "pellucid_modules.h"
 #include "rt/inforequest.h"
 #include "rt/program.h"
-#include "rt/recordfile.h"
 #include "rt/textfile.h"
 #include "usage.h"
 
@@ -45,11 +45,11 @@ int main(int argc, char** argv) {
   std::int16_t messageNumber = findFreeMessageNumber(config.netmailDir, numbers);
   // Written under a temporary name, flushed to disk, and only then numbered:
   // a mail processor never finds a message that is still being written.
-  rt::RecordFile message;
-  MessageStage staged;
-  createMessageFile(config.netmailDir, messageNumber, numbers, staged, message);
-  writeFaxNotice(config, own, log, message, staged.stage);
-  publishMessageFile(staged);
+  MessageFile message;
+  createMessageFile(config.netmailDir, messageNumber, numbers, message);
+  writeMessageHeader(config, own, message);
+  appendNoticeLines(config, own, log, message);
+  publishMessageFile(message);
 
   closeFaxLog(log);
   rt::halt(0);

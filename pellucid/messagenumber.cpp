@@ -2,7 +2,7 @@
 
 #include "messageheader.h"
 #include "rt/dosfile.h"
-#include "rt/failure.h"
+#include "rt/staging.h"
 
 namespace pellucid {
 
@@ -70,23 +70,23 @@ constexpr char stageTag[] = "pellucid";
 
 // The name was taken since the search: the next free number (215 past
 // 32767, 201 for a name that would be cut). Runs while the program may be
-// ending already, so it reports through code instead of RunError.
-bool nextMessageName(void* context, char (&name)[80], std::uint16_t& code) {
-  auto& staged = *static_cast<MessageStage*>(context);
-  markTaken(*staged.numbers, staged.number);
-  std::int16_t number = lowestFree(*staged.numbers, staged.number + 1);
+// ending already, so it reports through code instead of RunError; the
+// staging layer keeps the name it writes.
+bool nextMessageName(MessageFile& message, char (&name)[80], std::uint16_t& code) {
+  markTaken(message.numbers, message.number);
+  std::int16_t number = lowestFree(message.numbers, message.number + 1);
   if (number == 0) {
     code = rt::err::arithmeticOverflow;
     return false;
   }
-  rt::ShortString text = messageFileName(*staged.netmailDir, number);
+  rt::ShortString text = messageFileName(message.netmailDir, number);
   if (text.length > nameMaximum) {
     code = rt::err::rangeError;
     return false;
   }
   for (std::size_t i = 0; i < text.length; ++i) name[i] = text.chars[i];
   name[text.length] = '\0';
-  staged.number = number;
+  message.number = number;
   return true;
 }
 
@@ -117,23 +117,23 @@ std::int16_t findFreeMessageNumber(const rt::ShortString& netmailDir, MessageNum
 }
 
 void createMessageFile(const rt::ShortString& netmailDir, std::int16_t number,
-                       MessageNumbers& numbers, MessageStage& staged, rt::RecordFile& message) {
+                       const MessageNumbers& numbers, MessageFile& message) {
   // The name, whole: one that assign would cut stops the run (201) before
   // anything is made.
   rt::ShortString name = wholeMessageFileName(netmailDir, number);
-  staged = MessageStage{&netmailDir, &numbers, number, -1};
-  rt::assign(message, name.view());
-  std::uint16_t code = rt::dosOpenStage(message.name, rt::StageMode::exclusive, stageTag,
-                                        staged.stage, nextMessageName, &staged);
-  if (code != 0) rt::RunErrorOn(code, message.name, 1);
-  rt::createRecords(message, messageHeaderSize);
+  message.netmailDir = netmailDir;
+  message.numbers = numbers;
+  message.number = number;
+  rt::assign(message.file, name.view());
+  rt::openStage<nextMessageName>(message.file, rt::StageMode::exclusive, stageTag, message);
+  rt::createRecords(message.file, messageHeaderSize);
+  rt::assign(message.text, name.view());
 }
 
-std::int16_t publishMessageFile(MessageStage& staged) {
-  if (std::uint16_t code = rt::dosPublishStage(staged.stage); code != 0) {
-    rt::RunErrorOn(code, messageFileName(*staged.netmailDir, staged.number).view(), 1);
-  }
-  return staged.number;
+std::int16_t publishMessageFile(MessageFile& message) {
+  rt::publishStage(message.file);
+  // The number of the name that publishStage left in message.file.
+  return message.number;
 }
 
 rt::ShortString wholeMessageFileName(const rt::ShortString& netmailDir, std::int16_t number) {

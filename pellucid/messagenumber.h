@@ -6,6 +6,7 @@
 
 #include "rt/recordfile.h"
 #include "rt/shortstring.h"
+#include "rt/textfile.h"
 
 namespace pellucid {
 
@@ -41,25 +42,27 @@ rt::ShortString wholeMessageFileName(const rt::ShortString& netmailDir, std::int
 // every number is taken.
 std::int16_t findFreeMessageNumber(const rt::ShortString& netmailDir, MessageNumbers& numbers);
 
-// The message being written: under a temporary name in the netmail
-// directory (no ".MSG" name, so no mail processor takes it), numbered when
-// it is published. stage is the DOS file layer's stage.
-struct MessageStage {
-  const rt::ShortString* netmailDir = nullptr;
-  MessageNumbers* numbers = nullptr;
-  std::int16_t number = 0;
-  int stage = -1;
+// The message being written: staged under a temporary name in the netmail
+// directory (no ".MSG" name, so no mail processor takes it), and numbered
+// when it is published. Its header is written as a record, the text after
+// it as text: two files of the one staged name, opened one after the other.
+struct MessageFile {
+  rt::RecordFile file;  // bound to the message's name; holds the stage
+  rt::TextFile text;    // the same name, for the text after the header
+  rt::ShortString netmailDir;
+  MessageNumbers numbers;   // the names found, and the numbers tried since
+  std::int16_t number = 0;  // the number the name has
 };
 
-// Creates the message file for number, staged: message is bound to its name
-// and open for writing records. Ends the run with 201 when the name would be
-// cut at 79 characters (it would be some other file).
+// Creates the message file for number, staged: message.file is bound to its
+// name and open for writing records. Ends the run with 201 when the name
+// would be cut at 79 characters (it would be some other file).
 void createMessageFile(const rt::ShortString& netmailDir, std::int16_t number,
-                       MessageNumbers& numbers, MessageStage& staged, rt::RecordFile& message);
+                       const MessageNumbers& numbers, MessageFile& message);
 
 // Gives the written message its number: the one it was created for, or,
 // when a message of that number appeared meanwhile, the next free one;
 // never in place of an existing message. Returns the number it got.
-std::int16_t publishMessageFile(MessageStage& staged);
+std::int16_t publishMessageFile(MessageFile& message);
 
 }  // namespace pellucid

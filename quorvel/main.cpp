@@ -12,9 +12,9 @@
 #include "homedirectory.h"
 #include "quorvel_modules.h"
 #include "rt/console.h"
-#include "rt/dosfile.h"
 #include "rt/program.h"
 #include "rt/shortstring.h"
+#include "rt/staging.h"
 #include "rt/textfile.h"
 
 namespace quorvel {
@@ -28,33 +28,33 @@ constexpr char stageTag[] = "quorvel";
 // 79 characters would create some other file, so it stops the run first
 // (201). Several nodes write the same file, and the BBS may show it at any
 // moment: it is written under a temporary name beside it and put in its
-// place whole when it is closed. From its creation on, a run that ends early
-// puts in place what it wrote, as the file would have been left had it been
-// written in place. Returns the stage.
-int createDisplayFile(rt::ShortString homeDirectory, rt::TextFile& displayFile) {
+// place whole when it is published. From its creation on, a run that ends
+// early puts in place what it wrote, as the file would have been left had it
+// been written in place.
+void createDisplayFile(rt::ShortString homeDirectory, rt::TextFile& displayFile) {
   rt::ShortString name = displayFileName(homeDirectory);
   requireWholeDisplayName(name);
   rt::assign(displayFile, name.view());
-  int stage = -1;
-  std::uint16_t staged =
-      rt::dosOpenStage(displayFile.name, rt::StageMode::replace, stageTag, stage);
-  if (staged != 0) rt::RunErrorOn(staged, displayFile.name, 1);
+  // The stage first: the create then reaches the temporary file, or the
+  // display file itself where it must be written in place (a line on
+  // standard error says why).
+  rt::openStage(displayFile, rt::StageMode::replace, stageTag);
   rt::create(displayFile);
-  rt::dosKeepStage(stage);
-  return stage;
+  rt::keepStage(displayFile);
 }
 
-// After writeAreaReport has closed the display file: one rename.
-void publishDisplayFile(int stage, const rt::TextFile& displayFile) {
-  if (std::uint16_t code = rt::dosPublishStage(stage); code != 0) {
-    rt::RunErrorOn(code, displayFile.name, 1);
-  }
+// After writeAreaReport has closed the display file: one rename, which
+// replaces the old display file whole. A rename that fails removes the
+// temporary file and leaves the old display file as it was.
+void publishDisplayFile(rt::TextFile& displayFile) {
+  rt::publishStage(displayFile);
 }
 
 }  // namespace
 
 }  // namespace quorvel
 
+// The steps of a run, one after the other; a failure in any ends the run.
 int main(int argc, char** argv) {
   using namespace quorvel;
   rt::startRuntime(argc, argv, modules);
@@ -72,11 +72,11 @@ int main(int argc, char** argv) {
   std::int16_t securityLevel = readSecurityLevel(dropDirectory);
 
   rt::TextFile displayFile;  // closed by writeAreaReport
-  int displayStage = createDisplayFile(homeDirectory, displayFile);
+  createDisplayFile(homeDirectory, displayFile);
   rt::ShortString displayPrefix = rt::readLine(controlFile, 255);  // control line 4
   rt::writeString(displayFile, displayPrefix.view(), 0);
   writeAreaReport(homeDirectory, accessFlags, securityLevel, displayFile);
-  publishDisplayFile(displayStage, displayFile);
+  publishDisplayFile(displayFile);
 
   rt::close(controlFile);
   rt::halt(0);

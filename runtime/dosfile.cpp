@@ -1065,15 +1065,19 @@ void dosKeepStage(int stage) {
   if (StageSlot* slot = stageOf(stage)) slot->kept = true;
 }
 
-std::uint16_t dosPublishStage(int stage) {
+std::uint16_t dosPublishStage(int stage, char* publishedName) {
   InterruptHeld held;
   StageSlot* slot = stageOf(stage);
   if (slot == nullptr) return err::fileNotOpen;
+  std::uint16_t code = 0;
   if (slot->direct) {
     closeStage(*slot);
-    return 0;
+  } else {
+    code = slot->mode == StageMode::replace ? publishReplacing(*slot) : publishExclusive(*slot);
   }
-  return slot->mode == StageMode::replace ? publishReplacing(*slot) : publishExclusive(*slot);
+  // The slot is closed, and keeps its name until it is opened again.
+  if (publishedName != nullptr) std::memcpy(publishedName, slot->dosName, sizeof slot->dosName);
+  return code;
 }
 
 void dosDiscardStage(int stage) {

@@ -103,7 +103,7 @@ const Failure failures[] = {
      3,
      "0010",
      false,
-     {"quorvel/main.cpp", "rt::RunErrorOn(staged, displayFile.name, 1)"}},
+     {"quorvel/main.cpp", "rt::openStage(displayFile"}},
     {"FAREA.DAT read-only",
      [](Bbs& b) {
        bbstest::fs::permissions(b.home() / "MWORK" / "FAREA.DAT", bbstest::fs::perms::owner_read);

@@ -599,8 +599,8 @@ TEST(FullDisk, FillsUpInTheMiddleOfAWrite) {
   };
   const Case cases[] = {
       {"the message header, a record", 100, "rt::writeRecord(message"},
-      {"the message text", 200, "rt::close(text)"},
-      {"the message text, all but one byte", message.size() - 1, "rt::close(text)"},
+      {"the message text", 200, "rt::close(message.text)"},
+      {"the message text, all but one byte", message.size() - 1, "rt::close(message.text)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

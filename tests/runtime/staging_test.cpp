@@ -15,6 +15,7 @@
 #include "bbstest.h"
 #include "rt/dosfile.h"
 #include "rt/failure.h"
+#include "rt/staging.h"
 #include "rt/textfile.h"
 
 namespace {
@@ -175,6 +176,46 @@ TEST(Staging, ExclusiveWithoutAFreeNameRemovesItsTemporary) {
   EXPECT_EQ(rt::dosPublishStage(stage), 215);
   EXPECT_EQ(entries(dir.path), (std::vector<std::string>{"1.MSG", "2.MSG", "3.MSG"}));
   EXPECT_EQ(readFile(dir / "1.MSG"), "1.MSG");
+}
+
+// The checked forms keep the stage in the file: publishing gives the file
+// the name it went under, and a failure's report names the last one tried.
+bool nextNumber(Names& names, char (&name)[80], std::uint16_t& code) {
+  return nextName(&names, name, code);
+}
+
+TEST(Staging, CheckedFormsKeepTheStageAndTheNameInTheFile) {
+  TempDir dir;
+  Names names{dir.path.string()};
+  std::string first = names.dir + "/1.MSG";
+  if (first.size() > 79) GTEST_SKIP() << "temporary directory name too long for a DOS name";
+  rt::TextFile f;
+  rt::assign(f, first);
+  rt::openStage<nextNumber>(f, rt::StageMode::exclusive, "test", names);
+  EXPECT_NE(f.stage, -1);
+  rt::create(f);
+  rt::keepStage(f);
+  rt::writeString(f, "message");
+  rt::close(f);
+  writeFile(dir / "1.msg", "another program's");
+  rt::publishStage(f);
+  EXPECT_EQ(f.stage, -1);
+  EXPECT_EQ(std::string(f.name), names.dir + "/2.MSG");
+  EXPECT_EQ(readFile(dir / "2.MSG"), "message");
+
+  // Every name taken: 215, and the line on standard error names 3.MSG.
+  writeFile(dir / "3.MSG", "third");
+  names.number = 1;
+  EXPECT_EXIT(
+      {
+        rt::assign(f, first);
+        rt::openStage<nextNumber>(f, rt::StageMode::exclusive, "test", names);
+        rt::create(f);
+        rt::close(f);
+        rt::publishStage(f);
+      },
+      ::testing::ExitedWithCode(215), "3\\.MSG");
+  EXPECT_EQ(entries(dir.path), (std::vector<std::string>{"1.msg", "2.MSG", "3.MSG"}));
 }
 
 // Leftovers of killed runs, with this tag and the temporary's form, go when

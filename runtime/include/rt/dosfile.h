@@ -206,7 +206,10 @@ void dosKeepStage(int stage);
 
 // Puts the temporary file in place (its files must be closed) and closes the
 // stage. On a failure the temporary is removed and the code returned.
-[[nodiscard]] std::uint16_t dosPublishStage(int stage);
+// publishedName (80 characters), when given, gets the DOS name the file was
+// put in place under, or tried last: an exclusive stage's may be a later one
+// than it was opened for.
+[[nodiscard]] std::uint16_t dosPublishStage(int stage, char* publishedName = nullptr);
 
 // Removes the temporary file and closes the stage.
 void dosDiscardStage(int stage);

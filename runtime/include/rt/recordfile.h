@@ -23,6 +23,7 @@ struct RecordFile {
   static constexpr std::uint32_t blockSize = 32 * 1024;
 
   char name[80] = {};  // at most 79 characters, zero-terminated
+  int stage = -1;      // the DOS layer's stage while the name is staged (rt/staging.h)
   bool open = false;
   HostFile host;
   std::uint16_t recordSize = 0;

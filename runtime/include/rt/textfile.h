@@ -69,6 +69,7 @@ struct TextFile {
   static constexpr std::uint32_t bufferSize = 128;
 
   char name[80] = {};  // at most 79 characters, zero-terminated
+  int stage = -1;      // the DOS layer's stage while the name is staged (rt/staging.h)
   FileMode mode = FileMode::closed;
   bool passOn = false;  // a character device: hand on after every write
   HostFile host;
