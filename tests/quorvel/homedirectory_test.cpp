@@ -90,5 +90,19 @@ TEST(HomeDirectory, DisplayFileNameTooLong) {
   EXPECT_EQ(before, bbstest::snapshot(bbs.dir.path));
 }
 
+// The longest display file name that is taken whole: 79 characters, a home
+// directory of 60. The run writes that file, and the check says it would.
+TEST(HomeDirectory, DisplayFileNameOf79Characters) {
+  const std::string hostHome(56, 'H');
+  Bbs bbs("C:\\" + hostHome + "\\", hostHome);
+  ASSERT_EQ(("C:\\" + hostHome + "\\DISPLAY\\DIRSALL.BBS").size(), 79u);
+  bbstest::RunResult check = bbs.run({"--check", "QUORVEL.CTL"});
+  EXPECT_EQ(check.exitCode, 0) << check.output;
+  EXPECT_NE(check.output.find("DIRSALL.BBS): would be created"), std::string::npos) << check.output;
+  bbstest::RunResult result = bbs.run();
+  EXPECT_EQ(result.exitCode, 0) << result.output;
+  EXPECT_EQ(bbs.display(), header + footer("   0", "  0.0"));
+}
+
 }  // namespace
 }  // namespace quorveltest
