@@ -8,7 +8,7 @@ namespace pellucid {
 
 namespace {
 
-constexpr std::size_t nameMaximum = 79;
+using rt::bindsWhole;
 
 bool isDigit(char c) {
   return c >= '0' && c <= '9';
@@ -80,7 +80,7 @@ bool nextMessageName(MessageFile& message, char (&name)[80], std::uint16_t& code
     return false;
   }
   rt::ShortString text = messageFileName(message.netmailDir, number);
-  if (text.length > nameMaximum) {
+  if (!bindsWhole(text.view())) {
     code = rt::err::rangeError;
     return false;
   }
@@ -139,7 +139,7 @@ std::int16_t publishMessageFile(MessageFile& message) {
 rt::ShortString wholeMessageFileName(const rt::ShortString& netmailDir, std::int16_t number) {
   rt::ShortString name = messageFileName(netmailDir, number);
   // assign would cut the name: some other file, maybe in another directory.
-  if (name.length > nameMaximum) rt::RunError(rt::err::rangeError);
+  rt::requireWholeName(name.view());
   return name;
 }
 

@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
 
   rt::TextFile displayFile;  // closed by writeAreaReport
   createDisplayFile(homeDirectory, displayFile);
-  rt::ShortString displayPrefix = rt::readLine(controlFile, 255);  // control line 4
+  rt::ShortString displayPrefix = readDisplayPrefix(controlFile);  // control line 4
   rt::writeString(displayFile, displayPrefix.view(), 0);
   writeAreaReport(homeDirectory, accessFlags, securityLevel, displayFile);
   publishDisplayFile(displayFile);

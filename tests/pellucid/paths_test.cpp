@@ -60,7 +60,7 @@ TEST(NetmailPaths, MissingNetmailDirectoryEndsWithThreeAndCreatesNothing) {
 // A name longer than 79 characters would be cut to some other name, or to a
 // file beside the netmail directory: the run stops first (201).
 const std::string nameTooLong =
-    reportFrom(201, numberModule, "pellucid/messagenumber.cpp", {"name.length > nameMaximum"});
+    reportFrom(201, numberModule, "pellucid/messagenumber.cpp", {"rt::requireWholeName("});
 
 TEST(NetmailPaths, MessageNameLongerThan79Characters) {
   std::string dir73 = "D" + std::string(71, 'd') + "X";  // 73 + "\1.MSG" = 79
