@@ -163,8 +163,12 @@ struct DirectoryMemory {
   bool valid = false;
   bool settled = false;
   std::size_t count = 0;
-  std::size_t used = slots;     // the slots in use, from firstSlots up
-  std::uint32_t hashes[slots];  // 0 marks a free slot
+  // The names' hashes in the order they were read, not deduplicated. A read
+  // stores each name's hash once, where a table would have scattered them;
+  // a look-up (one for each name a run finds missing) goes through them all,
+  // a few microseconds even for a full list, and spares a read of the
+  // directory.
+  std::uint32_t hashes[slots];
   // The names of the form of a stage's temporary (of any tag), so that a
   // stage opened in the directory finds its leftovers without reading it
   // again; more than fit, and the stage reads it.
@@ -197,85 +201,82 @@ void rememberStaged(const char* name, std::size_t length) {
   std::memcpy(memory.staged[memory.stagedCount++], name, length + 1);
 }
 
+// Eight bytes of a name with the capitals A to Z made small, all at once:
+// a byte gets 0x20 where it is below 0x80 and its low seven bits lie from
+// 'A' to 'Z' (no addition carries out of its byte).
+std::uint64_t lowerAsciiWord(std::uint64_t w) {
+  constexpr std::uint64_t ones = 0x0101010101010101u;
+  std::uint64_t low = w & (0x7f * ones);
+  std::uint64_t fromA = low + (0x80 - 'A') * ones;
+  std::uint64_t pastZ = low + (0x7f - 'Z') * ones;
+  std::uint64_t capitals = fromA & ~pastZ & ~w & (0x80 * ones);
+  return w | capitals >> 2;
+}
+
+std::uint64_t mixWord(std::uint64_t h, std::uint64_t w) {
+  h = (h ^ w) * 0x9e3779b97f4a7c15u;
+  return h ^ h >> 29;
+}
+
+std::uint64_t loadWord(const char* at) {
+  std::uint64_t w;
+  std::memcpy(&w, at, sizeof w);
+  return w;
+}
+
+std::uint64_t loadHalf(const char* at) {
+  std::uint32_t w;
+  std::memcpy(&w, at, sizeof w);
+  return w;
+}
+
+// A hash of the name that ignores the case of A to Z (never 0), eight bytes
+// at a time. The last bytes are read as the word that ends the name, which
+// may overlap the one before (a name of 8 to 16 bytes is its first and its
+// last word); a name under eight bytes as two halves that may overlap, or
+// its first, middle and last bytes. Names that are equal ignoring case have
+// the same hash; the length tells the rest apart.
 std::uint32_t foldedHash(const char* name, std::size_t length) {
-  std::uint32_t h = 2166136261u;
-  for (std::size_t i = 0; i < length; ++i) {
-    char c = name[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+  std::uint64_t h = 0xcbf29ce484222325u ^ length;
+  if (length >= 8) {
+    std::size_t i = 0;
+    for (; i + 16 < length; i += 8) h = mixWord(h, lowerAsciiWord(loadWord(name + i)));
+    h = mixWord(h, lowerAsciiWord(loadWord(name + i)));
+    h = mixWord(h, lowerAsciiWord(loadWord(name + length - 8)));
+  } else if (length >= 4) {
+    h = mixWord(h, lowerAsciiWord(loadHalf(name) | loadHalf(name + length - 4) << 32));
+  } else if (length > 0) {
+    std::uint64_t w = static_cast<unsigned char>(name[0]) |
+                      std::uint64_t{static_cast<unsigned char>(name[length / 2])} << 8 |
+                      std::uint64_t{static_cast<unsigned char>(name[length - 1])} << 16;
+    h = mixWord(h, lowerAsciiWord(w));
   }
-  return h == 0 ? 1 : h;
+  h = (h ^ h >> 32) * 0xd6e8feb86659fd93u;
+  auto folded = static_cast<std::uint32_t>(h >> 32);
+  return folded == 0 ? 1 : folded;
 }
-
-// foldedHash of a zero-terminated name, and its length, in one pass.
-std::uint32_t foldedHashOf(const char* name, std::size_t& length) {
-  std::uint32_t h = 2166136261u;
-  std::size_t i = 0;
-  for (; name[i] != '\0'; ++i) {
-    char c = name[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
-  }
-  length = i;
-  return h == 0 ? 1 : h;
-}
-
-// The table in use is the first `used` slots of hashes, a power of two
-// that doubles as names come, so that a small directory clears and touches
-// a few pages of it rather than all of them.
-constexpr std::size_t firstSlots = 4096;
 
 bool remembered(std::uint32_t hash) {
-  std::size_t mask = memory.used - 1;
-  std::size_t i = hash & mask;
-  while (memory.hashes[i] != 0) {
-    if (memory.hashes[i] == hash) return true;
-    i = (i + 1) & mask;
+  // In blocks without an early exit, so that the compiler compares four or
+  // eight hashes at once.
+  constexpr std::size_t block = 256;
+  for (std::size_t at = 0; at < memory.count; at += block) {
+    std::size_t end = memory.count - at < block ? memory.count : at + block;
+    std::uint32_t found = 0;
+    for (std::size_t i = at; i < end; ++i) found |= memory.hashes[i] == hash ? ~0u : 0u;
+    if (found != 0) return true;
   }
   return false;
 }
 
-void insertHash(std::uint32_t hash) {
-  std::size_t mask = memory.used - 1;
-  std::size_t i = hash & mask;
-  while (memory.hashes[i] != 0) i = (i + 1) & mask;
-  memory.hashes[i] = hash;
-}
-
-// Doubles the table: its names are set aside, and put in again under the
-// wider mask.
-std::uint32_t setAside[DirectoryMemory::slots / 4];
-
-void widen() {
-  std::size_t n = 0;
-  for (std::size_t i = 0; i < memory.used; ++i) {
-    if (memory.hashes[i] != 0) setAside[n++] = memory.hashes[i];
-  }
-  memory.used *= 2;
-  std::memset(memory.hashes, 0, memory.used * sizeof memory.hashes[0]);
-  for (std::size_t i = 0; i < n; ++i) insertHash(setAside[i]);
-}
-
 void remember(std::uint32_t hash) {
   if (!memory.valid) return;
-  // Keep the table at most half full, so that look-ups stay short.
-  if (memory.count >= memory.used / 2) {
-    if (memory.used == DirectoryMemory::slots) {
-      // Full: only a name that is there already leaves the listing whole.
-      memory.valid = remembered(hash);
-      return;
-    }
-    widen();
+  if (memory.count == DirectoryMemory::slots) {
+    // Full: the listing is not remembered.
+    memory.valid = false;
+    return;
   }
-  // One probe: the hash's slot, or the free one where it goes.
-  std::size_t mask = memory.used - 1;
-  std::size_t i = hash & mask;
-  while (memory.hashes[i] != 0) {
-    if (memory.hashes[i] == hash) return;
-    i = (i + 1) & mask;
-  }
-  memory.hashes[i] = hash;
-  ++memory.count;
+  memory.hashes[memory.count++] = hash;
 }
 
 struct Listing {
@@ -286,8 +287,8 @@ struct Listing {
 
 bool rememberAndVisit(void* context, const char* name) {
   auto* listing = static_cast<Listing*>(context);
-  std::size_t length = 0;
-  remember(foldedHashOf(name, length));
+  std::size_t length = std::strlen(name);
+  remember(foldedHash(name, length));
   if (looksStaged(name, length)) rememberStaged(name, length);
   if (listing->visit(listing->context, name)) return true;
   listing->stopped = true;
@@ -304,8 +305,6 @@ int listAndRemember(const char* path, bool (*visit)(void*, const char*), void* c
   memory.count = 0;
   memory.stagedCount = 0;
   memory.stagedOverflow = false;
-  memory.used = firstSlots;
-  std::memset(memory.hashes, 0, memory.used * sizeof memory.hashes[0]);
   Listing listing{visit, context};
   int hostError = hostListDirectory(path, rememberAndVisit, &listing);
   HostStat after = hostStat(path);

@@ -325,6 +325,29 @@ TEST_F(DosLayer, ExclusiveCreateSeesEveryNameOfALargeListing) {
   EXPECT_EQ(entries(dir_ / "NET").size(), static_cast<std::size_t>(names + 1));
 }
 
+// The listing's hash reads a name in words, in its own way for each length
+// (under 4, 4 to 7, 8 to 16, longer): at every length a listed name in the
+// other case is known to be there, never taken for free.
+TEST_F(DosLayer, ExclusiveCreateKnowsListedNamesOfEveryLengthInAnyCase) {
+  const std::string letters = "aBcDeFgHiJkLmNoPqRsTuVwXyZ01";
+  for (std::size_t length = 1; length <= letters.size(); ++length) {
+    bbstest::writeFile(dir_ / "NET" / letters.substr(0, length), "");
+  }
+  ageDirectory(dir_ / "NET");
+  auto none = [](void*, const char*) { return true; };
+  ASSERT_EQ(rt::dosListDirectory("NET", none, nullptr), 0);
+  rt::HostFile file;
+  for (std::size_t length = 1; length <= letters.size(); ++length) {
+    std::string name = "NET\\";
+    for (char c : letters.substr(0, length)) {
+      name += std::isupper(static_cast<unsigned char>(c)) ? static_cast<char>(std::tolower(c))
+                                                          : static_cast<char>(std::toupper(c));
+    }
+    EXPECT_EQ(rt::dosOpen(name.c_str(), rt::OpenMode::createExclusive, file), 80) << name;
+  }
+  EXPECT_EQ(entries(dir_ / "NET").size(), letters.size());
+}
+
 TEST_F(DosLayer, ExclusiveCreateInABusyDirectorySeesOtherProgramsSpellings) {
   // Changed just now: a name added within the same clock tick may leave the
   // directory's time as it was, so the listing alone cannot be trusted.
