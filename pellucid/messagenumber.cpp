@@ -1,5 +1,7 @@
 #include "messagenumber.h"
 
+#include <bit>
+
 #include "messageheader.h"
 #include "rt/dosfile.h"
 #include "rt/staging.h"
@@ -14,12 +16,8 @@ bool isDigit(char c) {
   return c >= '0' && c <= '9';
 }
 
-char upper(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool isTaken(const MessageNumbers& numbers, int number) {
-  return (numbers.taken[number / 64] >> (number % 64) & 1) != 0;
+bool isLetter(char c, char small) {
+  return (c | 0x20) == small;  // small or its capital, nothing else
 }
 
 void markTaken(MessageNumbers& numbers, int number) {
@@ -30,17 +28,17 @@ void markTaken(MessageNumbers& numbers, int number) {
 // names this program writes count: no leading zeros, ".MSG" in any case.
 int messageNumberOfName(const char* name) {
   if (name[0] < '1' || name[0] > '9') return 0;
-  int number = 0;
-  int digits = 0;
-  for (; isDigit(*name); ++name) {
-    if (++digits > 5) return 0;
-    number = number * 10 + (*name - '0');
+  int number = name[0] - '0';
+  int digits = 1;
+  for (; isDigit(name[digits]); ++digits) {
+    if (digits == 5) return 0;
+    number = number * 10 + (name[digits] - '0');
   }
   if (number > lastMessageNumber) return 0;
-  for (char c : {'.', 'M', 'S', 'G'}) {
-    if (upper(*name++) != c) return 0;
-  }
-  return *name == '\0' ? number : 0;
+  const char* tail = name + digits;
+  bool msg = tail[0] == '.' && isLetter(tail[1], 'm') && isLetter(tail[2], 's') &&
+             isLetter(tail[3], 'g') && tail[4] == '\0';
+  return msg ? number : 0;
 }
 namespace {
 bool markName(void* context, const char* name) {
@@ -51,10 +49,13 @@ bool markName(void* context, const char* name) {
 }
 
 // 0 when every number is taken: the 16-bit counter would run past 32767
-// into the negative numbers.
+// into the negative numbers. A word of 64 numbers at a time.
 std::int16_t lowestFree(const MessageNumbers& numbers, int from) {
-  for (int number = from; number <= lastMessageNumber; ++number) {
-    if (!isTaken(numbers, number)) return static_cast<std::int16_t>(number);
+  constexpr int words = (lastMessageNumber + 1) / 64;
+  for (int word = from / 64; word < words; ++word) {
+    std::uint64_t free = ~numbers.taken[word];
+    if (word == from / 64) free &= ~std::uint64_t{0} << (from % 64);
+    if (free != 0) return static_cast<std::int16_t>(word * 64 + std::countr_zero(free));
   }
   return 0;
 }
