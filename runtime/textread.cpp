@@ -13,6 +13,9 @@
 #include <cstring>
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
+#if defined(__GLIBC__) && __has_include(<sys/platform/x86.h>)
+#include <sys/platform/x86.h>
+#endif
 #endif
 
 #include "badnumber.h"
@@ -167,6 +170,12 @@ void markWindow(TextFile& file) {
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #if defined(__AVX2__)
   constexpr bool avx2 = true;
+#elif defined(CPU_FEATURE_ACTIVE)
+  // What the C library found at its start: __builtin_cpu_supports would
+  // link in libgcc's own probe, which runs at every start and asks the
+  // processor again, about 10 CPUID instructions at some microseconds each
+  // in a virtual machine.
+  static const bool avx2 = CPU_FEATURE_ACTIVE(AVX2);
 #else
   static const bool avx2 = __builtin_cpu_supports("avx2");
 #endif
