@@ -156,9 +156,12 @@ struct InterruptHeld {
 // changed just before (a busy netmail directory), a name that the listing
 // lacks is also looked up in lower and in upper case, the spellings that
 // other programs create, before it counts as absent.
+// Every member starts at zero, so that the memory is initialized as the
+// program is loaded, untouched until a directory is read (no page of it is
+// written at the start).
 struct DirectoryMemory {
   static constexpr std::size_t slots = 1 << 16;
-  char path[hostPathMax];
+  char path[hostPathMax] = {};
   std::uint64_t version = 0;
   bool valid = false;
   bool settled = false;
@@ -168,18 +171,18 @@ struct DirectoryMemory {
   // a look-up (one for each name a run finds missing) goes through them all,
   // a few microseconds even for a full list, and spares a read of the
   // directory.
-  std::uint32_t hashes[slots];
+  std::uint32_t hashes[slots] = {};
   // The names of the form of a stage's temporary (of any tag), so that a
   // stage opened in the directory finds its leftovers without reading it
   // again; more than fit, and the stage reads it.
   static constexpr std::size_t stagedSlots = 16;
   static constexpr std::size_t stagedLength = 80;
-  char staged[stagedSlots][stagedLength];
+  char staged[stagedSlots][stagedLength] = {};
   std::size_t stagedCount = 0;
   bool stagedOverflow = false;
 };
 
-DirectoryMemory memory;
+constinit DirectoryMemory memory;
 
 // The clock that tells how long a directory has been left alone.
 DirectoryClock directoryClock = hostNow;
