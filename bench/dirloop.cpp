@@ -1,7 +1,9 @@
 // The second floor of the pellucid workloads: the least any implementation
 // must do to learn which message numbers are taken, which is to read every
 // name of the netmail directory once. It reads the directory through
-// opendir and readdir, as pellucid does, and looks at nothing else.
+// opendir and readdir and looks at nothing else. (pellucid opens the
+// directory the same way and takes the names with getdents64 into a buffer
+// of its own: the same work in the kernel, less for each name after it.)
 //
 //   dirloop DIRECTORY
 #include <dirent.h>
