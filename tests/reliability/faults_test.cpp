@@ -533,8 +533,8 @@ TEST(HostErrors, StandardOutputThatCannotBeWritten) {
     for (const char* request : {"--help", "--version"}) {
       SCOPED_TRACE(std::string(c.standardOutput) + " " + request);
       PellucidTree tree;
-      bbstest::RunResult r =
-          run(PELLUCID_EXE, {request}, tree.options(), {.more = outputs.option(c.standardOutput)});
+      bbstest::RunResult r = run(PELLUCID_EXE, {request}, tree.options(),
+                                 {.wrapper = limitrun(outputs.option(c.standardOutput))});
       EXPECT_EQ(r.signal, 0);
       EXPECT_EQ(r.exitCode, c.code) << r.errors;
     }

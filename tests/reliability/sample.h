@@ -13,6 +13,7 @@
 
 #include "arealayout.h"
 #include "bbstest.h"
+#include "bbstree.h"
 #include "displaylayout.h"
 
 namespace reliability {
@@ -40,31 +41,23 @@ inline std::string areaRecord(std::int16_t minSecurity, std::uint16_t accessMode
 // caller with list TWO.LST (1 file, 524280 bytes). An old display file is
 // there from an earlier run.
 struct QuorvelTree {
-  bbstest::TempDir dir;
+  bbstest::BbsTree tree{bbstest::BbsTree::empty};
+  const bbstest::TempDir& dir = tree.dir;
 
-  path bbs() const { return dir / "BBS"; }
-  path display() const { return bbs() / "DISPLAY" / "DIRSALL.BBS"; }
-  path mwork(const char* name) const { return bbs() / "MWORK" / name; }
+  path bbs() const { return tree.home(); }
+  path display() const { return tree.displayFile(); }
+  path mwork(const char* name) const { return tree.mwork(name); }
   path list(const char* name) const { return bbs() / "LISTS" / name; }
 
   QuorvelTree() {
-    bbstest::writeFile(dir / "QUORVEL.CTL", "C:\\BBS\\\r\nNODE 1\r\n\r\nHELLO\r\n");
-    std::string system = "C:\\BBS\\";
-    system.resize(81, '\0');
-    bbstest::writeFile(bbs() / "SYSDAT2.DAT", system);
-    bbstest::writeFile(bbs() / "VARNIK.SYS", "1\r\nJANE CALLER\r\nPORTLAND\r\n10\r\n");
-    bbstest::writeFile(mwork("MCONF.DAT"), std::string(2 * 256, 'C'));
-    bbstest::writeFile(mwork("FAREA.DAT"),
-                       areaRecord(0, 0, "Uploads", "C:\\BBS\\LISTS\\ONE.LST") +
-                           areaRecord(100, 0, "Sysop only", "C:\\BBS\\LISTS\\ONE.LST") +
-                           areaRecord(500, 1, "Flagged", "C:\\BBS\\LISTS\\TWO.LST"));
-    std::string users;
-    for (int c = 0; c < 2; ++c) {
-      for (std::uint16_t w : {0xFFFF, 1, 0x0101, 1, 0xFFFF})
-        bbstest::putWord(users, users.size(), w);
-    }
-    for (std::uint16_t w : {0, 0, 1}) bbstest::putWord(users, users.size(), w);
-    bbstest::writeFile(mwork("USERS.SUP"), users);
+    tree.writeControl("C:\\BBS\\\r\nNODE 1\r\n\r\nHELLO\r\n");
+    tree.writeSystem("C:\\BBS\\");
+    tree.writeDrop("1\r\nJANE CALLER\r\nPORTLAND\r\n10\r\n");
+    tree.writeConferences(2);
+    tree.writeAreas({{0, 0, "Uploads", "C:\\BBS\\LISTS\\ONE.LST"},
+                     {100, 0, "Sysop only", "C:\\BBS\\LISTS\\ONE.LST"},
+                     {500, 1, "Flagged", "C:\\BBS\\LISTS\\TWO.LST"}});
+    tree.writeUsers({bbstest::userRecord(2, bbstest::flaggedConference, {0, 0, 1}, 3)});
     bbstest::writeFile(list("ONE.LST"),
                        "FIRST.ZIP     524280  03-12-95  A file\r\n  described on two lines\r\n"
                        "SECOND.ZIP    524280  03-12-95\r\n");
@@ -85,50 +78,24 @@ struct QuorvelTree {
            displaylayout::footer(total, totalMegabytes);
   }
 
-  bbstest::RunOptions options() const {
-    bbstest::RunOptions o;
-    o.workingDirectory = dir.path;
-    o.extraEnvironment = {"DOS_DRIVE_C=" + dir.path.string()};
-    return o;
-  }
+  bbstest::Launch options() const { return tree.launch(); }
 };
 
 // A fax log and a netmail directory holding 1.MSG, 2.MSG and 4.MSG: the new
 // message is 3.MSG.
 struct PellucidTree {
-  bbstest::TempDir dir;
+  bbstest::NetmailTree tree;
+  const bbstest::TempDir& dir = tree.dir;
 
-  path netmail() const { return dir / "NETMAIL"; }
-  path log() const { return dir / "FAX" / "FAX.LOG"; }
-
-  PellucidTree() {
-    bbstest::writeFile(dir / "PELLUCID.CFG",
-                       "C:\\FAX\\FAX.LOG\r\nC:\\NETMAIL\r\nJohn Sysop\r\n1:2400/10 1\r\n");
-    bbstest::writeFile(log(), "Fax from 555-0100\r\n3 pages\r\nmiddle\r\nreceived 12:00\r\n");
-    for (const char* name : {"1.MSG", "2.MSG", "4.MSG"}) {
-      bbstest::writeFile(netmail() / name, std::string("earlier message ") + name);
-    }
-  }
-
-  // The text after the 190-byte header of the new message.
-  static std::string expectedText() { return "Fax from 555-0100\r\n3 pages\r\nreceived 12:00\r\n"; }
-
-  bbstest::RunOptions options() const {
-    bbstest::RunOptions o;
-    o.workingDirectory = dir.path;
-    o.extraEnvironment = {"DOS_DRIVE_C=" + dir.path.string()};
-    return o;
-  }
+  path netmail() const { return tree.netmail(); }
+  path log() const { return tree.log(); }
+  static std::string expectedText() { return bbstest::NetmailTree::expectedText(); }
+  bbstest::Launch options() const { return tree.launch(); }
 };
 
-// Limits for limitrun, and the fault library's settings.
-struct Launch {
-  int timeout = 30;
-  int nofile = 0;                  // 0: unchanged
-  long long fsize = 0;             // 0: unchanged
-  std::vector<std::string> fault;  // FAULT_... settings; the fault library is preloaded
-  std::vector<std::string> more;   // further limitrun options (BrokenOutputs::option)
-};
+// The limits and the fault library's settings of a run (bbstest::Launch:
+// timeout, nofile, fsize, fault, and limitrun as the wrapper).
+using Launch = bbstest::Launch;
 
 // Standard output that takes no bytes, for limitrun's --stdout: "closed",
 // "broken" (a pipe without reader) or "full", a full device node that the
@@ -145,26 +112,23 @@ struct BrokenOutputs {
   }
 };
 
+// limitrun with its options (--stdout, --fsize-signal, --stdin-terminal),
+// as the wrapper of a run.
+inline std::vector<std::string> limitrun(std::vector<std::string> options) {
+  options.insert(options.begin(), LIMITRUN_EXE);
+  return options;
+}
+
+// A run where the tree's launch says, under the limits of `limits`; a hang
+// ends after 30 seconds unless the limits say otherwise.
 inline bbstest::RunResult run(const std::string& program, const std::vector<std::string>& arguments,
-                              bbstest::RunOptions options, const Launch& launch = {}) {
-  std::vector<std::string> args = {"--timeout", std::to_string(launch.timeout)};
-  if (launch.nofile > 0) args.insert(args.end(), {"--nofile", std::to_string(launch.nofile)});
-  if (launch.fsize > 0) args.insert(args.end(), {"--fsize", std::to_string(launch.fsize)});
-  args.insert(args.end(), launch.more.begin(), launch.more.end());
-  args.push_back(program);
-  args.insert(args.end(), arguments.begin(), arguments.end());
-  // A sanitizer build's runtime: its own library would refuse to come after
-  // the fault library, and its leak check at exit needs descriptors.
-  const char* asan = std::getenv("ASAN_OPTIONS");
-  std::string asanOptions = std::string("ASAN_OPTIONS=") + (asan ? asan : "");
-  if (!launch.fault.empty()) {
-    options.extraEnvironment.push_back(std::string("LD_PRELOAD=") + FAULTSHIM_SO);
-    asanOptions += ":verify_asan_link_order=0";
-    for (const std::string& f : launch.fault) options.extraEnvironment.push_back(f);
-  }
-  if (launch.nofile > 0) asanOptions += ":detect_leaks=0";
-  options.extraEnvironment.push_back(asanOptions);
-  return bbstest::runProgram(LIMITRUN_EXE, args, options);
+                              bbstest::Launch where, const Launch& limits = {}) {
+  where.timeout = limits.timeout > 0 ? limits.timeout : 30;
+  where.nofile = limits.nofile;
+  where.fsize = limits.fsize;
+  where.fault = limits.fault;
+  where.wrapper = limits.wrapper;
+  return bbstest::runProgram(program, arguments, where);
 }
 
 inline bbstest::RunResult runQuorvel(const QuorvelTree& tree, const Launch& launch = {}) {

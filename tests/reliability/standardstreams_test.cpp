@@ -21,7 +21,7 @@ TEST(StandardOutput, ConsoleLostDisplayFileWritten) {
     if (outputs.lacks(how)) continue;
     SCOPED_TRACE(how);
     QuorvelTree tree;
-    bbstest::RunResult r = runQuorvel(tree, {.more = outputs.option(how)});
+    bbstest::RunResult r = runQuorvel(tree, {.wrapper = limitrun(outputs.option(how))});
     EXPECT_EQ(r.exitCode, 0) << r.errors;
     EXPECT_EQ(r.signal, 0);
     EXPECT_EQ(r.errors, "");
@@ -39,7 +39,7 @@ TEST(StandardOutput, DropFileMessageLostExitCodeKept) {
     SCOPED_TRACE(how);
     QuorvelTree tree;
     fs::remove(tree.bbs() / "VARNIK.SYS");
-    bbstest::RunResult r = runQuorvel(tree, {.more = outputs.option(how)});
+    bbstest::RunResult r = runQuorvel(tree, {.wrapper = limitrun(outputs.option(how))});
     EXPECT_EQ(r.exitCode, 9);
     EXPECT_NE(r.errors.find("VARNIK.SYS): file not found (exit code 9)"), std::string::npos)
         << r.errors;
@@ -58,7 +58,7 @@ TEST(StandardOutput, ReportLostExitCodeAndCauseKept) {
     SCOPED_TRACE(how);
     QuorvelTree tree;
     fs::remove(tree.mwork("MCONF.DAT"));
-    bbstest::RunResult q = runQuorvel(tree, {.more = outputs.option(how)});
+    bbstest::RunResult q = runQuorvel(tree, {.wrapper = limitrun(outputs.option(how))});
     EXPECT_EQ(q.exitCode, 2);
     EXPECT_EQ(q.errors, "quorvel: C:\\BBS\\MWORK\\MCONF.DAT (" +
                             (tree.mwork("MCONF.DAT")).generic_string() +
@@ -66,7 +66,7 @@ TEST(StandardOutput, ReportLostExitCodeAndCauseKept) {
 
     PellucidTree notice;
     fs::remove(notice.log());
-    bbstest::RunResult p = runPellucid(notice, {.more = outputs.option(how)});
+    bbstest::RunResult p = runPellucid(notice, {.wrapper = limitrun(outputs.option(how))});
     EXPECT_EQ(p.exitCode, 2);
     EXPECT_NE(p.errors.find("C:\\FAX\\FAX.LOG ("), std::string::npos) << p.errors;
     EXPECT_NE(p.errors.find("): file not found (run-time error 002)\n"), std::string::npos);
@@ -79,7 +79,7 @@ TEST(StandardOutput, ReportLostExitCodeAndCauseKept) {
 TEST(FileSizeLimit, FailsTheWriteWith101) {
   SKIP_UNDER_WINE(bbstest::wineCannot::fileSizeLimit);
   QuorvelTree tree;
-  bbstest::RunResult q = runQuorvel(tree, {.more = {"--fsize-signal", "200"}});
+  bbstest::RunResult q = runQuorvel(tree, {.wrapper = limitrun({"--fsize-signal", "200"})});
   EXPECT_EQ(q.signal, 0);
   EXPECT_REPORT(q, 101);
   EXPECT_EQ(bbstest::readFile(tree.display()).size(), 200u);
@@ -90,7 +90,7 @@ TEST(FileSizeLimit, FailsTheWriteWith101) {
       << q.errors;
 
   PellucidTree notice;
-  bbstest::RunResult p = runPellucid(notice, {.more = {"--fsize-signal", "200"}});
+  bbstest::RunResult p = runPellucid(notice, {.wrapper = limitrun({"--fsize-signal", "200"})});
   EXPECT_EQ(p.signal, 0);
   EXPECT_REPORT(p, 101);
   std::string message = bbstest::readFile(notice.netmail() / "3.MSG");
@@ -105,7 +105,7 @@ TEST(StandardInput, TerminalIsAnnounced) {
   QuorvelTree tree;
   bbstest::RunResult q =
       run(QUORVEL_EXE, {}, tree.options(),
-          {.more = {"--stdin-terminal", "C:\\BBS\\\r\nNODE 1\r\n\r\nHELLO\r\n"}});
+          {.wrapper = limitrun({"--stdin-terminal", "C:\\BBS\\\r\nNODE 1\r\n\r\nHELLO\r\n"})});
   EXPECT_EQ(q.exitCode, 0) << q.output << q.errors;
   EXPECT_EQ(q.errors,
             "quorvel: no control file named: reading it from the terminal (end it with Ctrl-D; "
@@ -113,10 +113,11 @@ TEST(StandardInput, TerminalIsAnnounced) {
   EXPECT_BYTES(QuorvelTree::expectedDisplay(), bbstest::readFile(tree.display()));
 
   PellucidTree notice;
-  bbstest::RunResult p = run(PELLUCID_EXE, {}, notice.options(),
-                             {.more = {"--stdin-terminal",
-                                       "C:\\FAX\\FAX.LOG\r\nC:\\NETMAIL\r\nJohn Sysop\r\n"
-                                       "1:2400/10 257\r\n"}});
+  bbstest::RunResult p =
+      run(PELLUCID_EXE, {}, notice.options(),
+          {.wrapper = limitrun({"--stdin-terminal",
+                                "C:\\FAX\\FAX.LOG\r\nC:\\NETMAIL\r\nJohn Sysop\r\n"
+                                "1:2400/10 257\r\n"})});
   EXPECT_EQ(p.exitCode, 0) << p.output << p.errors;
   EXPECT_EQ(p.errors,
             "pellucid: no configuration file named: reading it from the terminal (end it with "

@@ -69,13 +69,39 @@ std::string reportAt(int code, std::string_view module, const fs::path& source,
 void putWord(std::string& record, std::size_t offset, std::uint16_t value);
 void putBytes(std::string& record, std::size_t offset, std::string_view bytes);
 
-struct RunOptions {
+// How a test starts a program: the one launcher of every suite. The first
+// five fields hold on every host; the rest (limits, the fault library,
+// another user, output to files) are POSIX only, and a Windows build that
+// is asked for one of them throws.
+struct Launch {
   fs::path workingDirectory;                  // empty: the current one
   std::string standardInput;                  // fed to the program, then closed
   bool inheritInput = false;                  // true: no pipe, the test's own stdin (ignored input)
-  std::vector<std::string> extraEnvironment;  // "NAME=value"
+  std::vector<std::string> extraEnvironment;  // "NAME=value", replacing this process's
   std::vector<std::string> removeEnvironment;  // names to drop
+  // A hang ends with SIGALRM after this many seconds (0: never), so that it
+  // fails its test instead of stopping the suite.
+  int timeout = 0;
+  int nofile = 0;        // RLIMIT_NOFILE; 0: unchanged
+  long long fsize = -1;  // RLIMIT_FSIZE with SIGXFSZ ignored (writes fail, EFBIG); -1: unchanged
+  // FAULT_... settings for the fault library (tests/support/faultshim.cpp),
+  // which is preloaded when there are any.
+  std::vector<std::string> fault;
+  // Started as this user (-1: as the test), with this group and these
+  // supplementary groups; the ids need no entry in /etc/passwd.
+  long long uid = -1;
+  unsigned gid = 0;
+  std::vector<unsigned> groups;
+  // A command put before the program (limitrun and its options, strace):
+  // the limits above are set for it, and it starts the program.
+  std::vector<std::string> wrapper;
+  // For start(): where standard output and error go (empty: /dev/null; the
+  // same file for both is opened once). runProgram reads both itself.
+  fs::path output;
+  fs::path errors;
 };
+// The older name of Launch, for the tests that still use it.
+using RunOptions = Launch;
 
 struct RunResult {
   int exitCode = -1;   // -1 when killed by a signal
@@ -103,8 +129,20 @@ bool underEmulator();
 std::vector<std::string> commandLine(const std::string& program,
                                      const std::vector<std::string>& arguments);
 
+// Runs a program to its end and gives back its exit code and everything it
+// wrote (standard input from launch.standardInput, /dev/null when empty).
 RunResult runProgram(const std::string& program, const std::vector<std::string>& arguments,
-                     const RunOptions& options = {});
+                     const Launch& launch = {});
+
+// A program started without waiting for it (POSIX only): standard input from
+// /dev/null, standard output and error to launch.output and launch.errors.
+struct Started {
+  long long pid = -1;
+};
+Started start(const std::string& program, const std::vector<std::string>& arguments,
+              const Launch& launch);
+// The exit code of a started program, or 128 + the signal that ended it.
+int wait(Started started);
 
 // Every file under a directory with its bytes, for "nothing else changed";
 // the names are relative, with "/" between the parts.

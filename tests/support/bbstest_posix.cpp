@@ -1,8 +1,10 @@
 // Test support on POSIX: temporary directories, environment changes and
 // child processes through fork, pipes and poll.
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -165,34 +167,112 @@ void drain(int fd, std::string& into) {
   if (n > 0) into.append(buf, static_cast<std::size_t>(n));
 }
 
-std::vector<char*> buildEnvironment(const RunOptions& options, std::vector<std::string>& store) {
+// The fault library's settings for the environment, and what a sanitizer
+// build's runtime needs beside it: its own library would refuse to come
+// after the fault library, and its leak check at exit needs descriptors.
+std::vector<std::string> launchEnvironment(const Launch& launch) {
+  std::vector<std::string> extra = launch.extraEnvironment;
+  std::string asanOptions;
+  if (!launch.fault.empty()) {
+#ifdef FAULTSHIM_SO
+    extra.push_back(std::string("LD_PRELOAD=") + FAULTSHIM_SO);
+#else
+    throw std::runtime_error("this build has no fault library");
+#endif
+    asanOptions += ":verify_asan_link_order=0";
+    extra.insert(extra.end(), launch.fault.begin(), launch.fault.end());
+  }
+  if (launch.nofile > 0) asanOptions += ":detect_leaks=0";
+  if (!asanOptions.empty()) {
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    extra.push_back("ASAN_OPTIONS=" + std::string(asan ? asan : "") + asanOptions);
+  }
+  return extra;
+}
+
+// This process's environment, less the removed names and those the launch
+// sets, then the launch's own entries.
+std::vector<char*> buildEnvironment(const Launch& launch, std::vector<std::string>& store) {
+  std::vector<std::string> extra = launchEnvironment(launch);
   for (char** e = environ; *e != nullptr; ++e) {
     std::string entry = *e;
     std::string name = entry.substr(0, entry.find('='));
     bool drop = false;
-    for (const auto& r : options.removeEnvironment) drop = drop || r == name;
-    for (const auto& x : options.extraEnvironment) drop = drop || x.substr(0, x.find('=')) == name;
+    for (const auto& r : launch.removeEnvironment) drop = drop || r == name;
+    for (const auto& x : extra) drop = drop || x.substr(0, x.find('=')) == name;
     if (!drop) store.push_back(entry);
   }
-  for (const auto& x : options.extraEnvironment) store.push_back(x);
+  store.insert(store.end(), extra.begin(), extra.end());
   std::vector<char*> env;
   for (auto& s : store) env.push_back(s.data());
   env.push_back(nullptr);
   return env;
 }
 
+// The wrapper, then the program and its arguments; the emulator first for a
+// command built for the target.
+std::vector<std::string> launchCommand(const std::string& program,
+                                       const std::vector<std::string>& arguments,
+                                       const Launch& launch) {
+  if (launch.wrapper.empty()) return commandLine(program, arguments);
+  std::vector<std::string> rest(launch.wrapper.begin() + 1, launch.wrapper.end());
+  rest.push_back(program);
+  rest.insert(rest.end(), arguments.begin(), arguments.end());
+  return commandLine(launch.wrapper.front(), rest);
+}
+
+// In the child, once its standard streams are in place: only those three
+// open, the limits, the user, the working directory, the alarm; then the
+// program. Exit code 125 when the user cannot be taken, 127 when the
+// program cannot be started.
+// Everything the child needs, made before the fork: a child of a test
+// that runs threads must not allocate.
+struct ChildStart {
+  std::vector<std::string> argStore, envStore;
+  std::vector<char*> argv, env;
+  std::vector<gid_t> groups;
+};
+
+[[noreturn]] void startChild(const Launch& launch, ChildStart& child) {
+  for (int fd = 3; fd < 1024; ++fd) ::close(fd);
+  if (launch.nofile > 0) {
+    rlimit limit{static_cast<rlim_t>(launch.nofile), static_cast<rlim_t>(launch.nofile)};
+    if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(127);
+  }
+  if (launch.fsize >= 0) {
+    signal(SIGXFSZ, SIG_IGN);  // kept across exec: the write fails with EFBIG
+    rlimit limit{static_cast<rlim_t>(launch.fsize), static_cast<rlim_t>(launch.fsize)};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
+  }
+  if (launch.uid >= 0) {
+    bool switched = setgroups(child.groups.size(), child.groups.data()) == 0 &&
+                    setgid(static_cast<gid_t>(launch.gid)) == 0 &&
+                    setuid(static_cast<uid_t>(launch.uid)) == 0;
+    if (!switched) _exit(125);
+  }
+  if (!launch.workingDirectory.empty() && chdir(launch.workingDirectory.c_str()) != 0) _exit(127);
+  if (launch.timeout > 0) alarm(static_cast<unsigned>(launch.timeout));  // kept across exec
+  execve(child.argv[0], child.argv.data(), child.env.data());
+  _exit(127);
+}
+
+void prepareChild(const std::string& program, const std::vector<std::string>& arguments,
+                  const Launch& launch, ChildStart& child) {
+  child.argStore = launchCommand(program, arguments, launch);
+  for (auto& a : child.argStore) child.argv.push_back(a.data());
+  child.argv.push_back(nullptr);
+  child.env = buildEnvironment(launch, child.envStore);
+  child.groups.assign(launch.groups.begin(), launch.groups.end());
+}
+
 }  // namespace
 
 RunResult runProgram(const std::string& program, const std::vector<std::string>& arguments,
-                     const RunOptions& options) {
+                     const Launch& options) {
   int in[2], out[2], errs[2];
   if (pipe(in) != 0 || pipe(out) != 0 || pipe(errs) != 0) throw std::runtime_error("pipe failed");
-  std::vector<std::string> argStore = commandLine(program, arguments);
-  std::vector<char*> argv;
-  for (auto& a : argStore) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> envStore;
-  std::vector<char*> env = buildEnvironment(options, envStore);
+  ChildStart child;
+  prepareChild(program, arguments, options, child);
 
   pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
@@ -200,11 +280,7 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
     if (!options.inheritInput) dup2(in[0], 0);
     dup2(out[1], 1);
     dup2(errs[1], 2);
-    for (int fd : {in[0], in[1], out[0], out[1], errs[0], errs[1]}) ::close(fd);
-    if (!options.workingDirectory.empty() && chdir(options.workingDirectory.c_str()) != 0)
-      _exit(127);
-    execve(argv[0], argv.data(), env.data());
-    _exit(127);
+    startChild(options, child);
   }
   ::close(in[0]);
   ::close(out[1]);
@@ -248,10 +324,40 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
   }
   if (inFd >= 0) ::close(inFd);
   int status = 0;
-  waitpid(pid, &status, 0);
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
   if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
   return result;
+}
+
+Started start(const std::string& program, const std::vector<std::string>& arguments,
+              const Launch& launch) {
+  ChildStart child;
+  prepareChild(program, arguments, launch, child);
+  std::string output = launch.output.empty() ? "/dev/null" : launch.output.string();
+  std::string errors = launch.errors.empty() ? "/dev/null" : launch.errors.string();
+  Started started;
+  started.pid = fork();
+  if (started.pid < 0) throw std::runtime_error("fork failed");
+  if (started.pid == 0) {
+    int in = open("/dev/null", O_RDONLY);
+    int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int err = errors == output ? out : open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || out < 0 || err < 0) _exit(127);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    startChild(launch, child);
+  }
+  return started;
+}
+
+int wait(Started started) {
+  int status = 0;
+  while (waitpid(static_cast<pid_t>(started.pid), &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 std::string findProgram(const std::string& name) {

@@ -107,7 +107,7 @@ std::string nameOf(const std::string& entry) {
 
 // The environment block for the child: ours, less the removed and replaced
 // names (Windows names match in any case), plus the extra entries.
-std::string buildEnvironment(const RunOptions& options) {
+std::string buildEnvironment(const Launch& options) {
   std::string block;
   char* strings = GetEnvironmentStringsA();
   for (const char* e = strings; e != nullptr && *e != '\0'; e += std::strlen(e) + 1) {
@@ -155,8 +155,21 @@ std::mutex startingChild;
 
 }  // namespace
 
+namespace {
+
+// The fields of a launch that only a POSIX host can give.
+void refusePosixOnly(const Launch& launch) {
+  if (launch.timeout > 0 || launch.nofile > 0 || launch.fsize >= 0 || !launch.fault.empty() ||
+      launch.uid >= 0 || !launch.wrapper.empty()) {
+    throw std::runtime_error("limits, the fault library, users and wrappers are POSIX only");
+  }
+}
+
+}  // namespace
+
 RunResult runProgram(const std::string& program, const std::vector<std::string>& arguments,
-                     const RunOptions& options) {
+                     const Launch& options) {
+  refusePosixOnly(options);
   std::string commandLine;
   appendArgument(commandLine, program);
   for (const auto& a : arguments) appendArgument(commandLine, a);
@@ -237,6 +250,14 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
   CloseHandle(process.hProcess);
   result.exitCode = static_cast<int>(code);
   return result;
+}
+
+Started start(const std::string&, const std::vector<std::string>&, const Launch&) {
+  throw std::runtime_error("programs are started without waiting on POSIX hosts only");
+}
+
+int wait(Started) {
+  return -1;
 }
 
 std::string findProgram(const std::string&) {
