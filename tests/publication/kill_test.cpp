@@ -30,7 +30,7 @@ struct Outcomes {
 // program) cannot run.
 Launch traced(Launch launch) {
   const char* asan = std::getenv("ASAN_OPTIONS");
-  launch.environment.push_back(std::string("ASAN_OPTIONS=") + (asan ? asan : "") +
+  launch.extraEnvironment.push_back(std::string("ASAN_OPTIONS=") + (asan ? asan : "") +
                                ":detect_leaks=0");
   return launch;
 }

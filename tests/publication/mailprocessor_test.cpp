@@ -24,12 +24,12 @@ TEST(MailProcessorScanning, EveryPackedMessageIsWhole) {
   bbstest::TempDir dir;
   crashmail::Tree tree = crashmail::layOut(dir.path, PELLUCID_OWN_NET, PELLUCID_OWN_NODE);
   path netmail = tree.netmail;
-  Launch scan;
+  Launch scan = bounded();
   scan.workingDirectory = dir.path;
 
-  Launch writer;
+  Launch writer = bounded();
   writer.workingDirectory = tree.sample;
-  writer.environment = {"DOS_DRIVE_C=" + tree.drive.string(), "DOS_NAME_CASE=lower"};
+  writer.extraEnvironment = {"DOS_DRIVE_C=" + tree.drive.string(), "DOS_NAME_CASE=lower"};
 
   // Each scan's packets are taken away before the next scan, which could
   // otherwise reuse a name within the same second.

@@ -28,7 +28,7 @@ TEST(MixedCaseRuns, TakeDistinctNumbers) {
     std::vector<Started> started;
     for (int i = 0; i < runs; ++i) {
       Launch launch = tree.launch();
-      launch.environment.push_back(i % 2 == 0 ? "DOS_NAME_CASE=lower" : "DOS_NAME_CASE=asis");
+      launch.extraEnvironment.push_back(i % 2 == 0 ? "DOS_NAME_CASE=lower" : "DOS_NAME_CASE=asis");
       started.push_back(start(PELLUCID_EXE, {"PELLUCID.CFG"}, launch));
     }
     for (Started s : started) {
