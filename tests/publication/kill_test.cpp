@@ -31,7 +31,7 @@ struct Outcomes {
 Launch traced(Launch launch) {
   const char* asan = std::getenv("ASAN_OPTIONS");
   launch.extraEnvironment.push_back(std::string("ASAN_OPTIONS=") + (asan ? asan : "") +
-                               ":detect_leaks=0");
+                                    ":detect_leaks=0");
   return launch;
 }
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "bbstest.h"
-#include "bbstree.h"
 #include "smallfilesystem.h"
+#include "trees.h"
 
 namespace publication {
 

@@ -16,32 +16,24 @@ namespace {
 
 namespace fs = bbstest::fs;
 
-// The sample BBS as examples/make-sample-bbs.py lays it out, mapped as
-// drive C:.
+// The sample BBS (bbstest::SampleBbs), mapped as drive C: unless a run
+// says otherwise.
 struct SampleBbs {
-  bbstest::TempDir root;
+  bbstest::SampleBbs sample;
+  const bbstest::TempDir& root = sample.root;
 
-  SampleBbs() {
-    const path examples = path(PROJECT_SOURCE_DIR) / "examples";
-    bbstest::RunResult made = bbstest::runProgram(
-        "/usr/bin/env",
-        {"python3", (examples / "make-sample-bbs.py").string(), root.path.string()});
-    EXPECT_EQ(made.exitCode, 0) << made.errors;
-  }
+  path bbs() const { return sample.bbs(); }
 
-  path bbs() const { return root / "BBS"; }
-
-  bbstest::RunOptions options(bool mapped = true, std::vector<std::string> environment = {}) const {
-    bbstest::RunOptions options;
-    options.workingDirectory = bbs();
-    options.extraEnvironment = environment;
-    options.removeEnvironment = {"DOS_LINE_ENDS"};
-    if (mapped) {
-      options.extraEnvironment.push_back("DOS_DRIVE_C=" + root.path.string());
-    } else {
-      options.removeEnvironment.push_back("DOS_DRIVE_C");
+  bbstest::Launch options(bool mapped = true, std::vector<std::string> environment = {}) const {
+    bbstest::Launch launch = sample.launch();
+    launch.extraEnvironment.insert(launch.extraEnvironment.begin(), environment.begin(),
+                                   environment.end());
+    launch.removeEnvironment = {"DOS_LINE_ENDS"};
+    if (!mapped) {
+      launch.extraEnvironment.pop_back();  // the drive mapping, last
+      launch.removeEnvironment.push_back("DOS_DRIVE_C");
     }
-    return options;
+    return launch;
   }
 
   bbstest::RunResult run(std::vector<std::string> arguments, bool mapped = true,

@@ -12,16 +12,12 @@ TEST(SampleBbs, DisplayFileForTheCallerOnLine) {
   GTEST_SKIP() << "the sample's binary files are made by a Python script of the build machine; "
                   "scripts/windows-test.sh compares the display file with the Linux build's";
 #endif
-  bbstest::TempDir root;
-  const path examples = path(PROJECT_SOURCE_DIR) / "examples";
-  bbstest::RunResult made = bbstest::runProgram(
-      "/usr/bin/env", {"python3", (examples / "make-sample-bbs.py").string(), root.path.string()});
-  ASSERT_EQ(made.exitCode, 0) << made.errors;
+  bbstest::SampleBbs sample;
+  ASSERT_TRUE(sample.made);
+  const bbstest::TempDir& root = sample.root;
 
-  bbstest::RunOptions options;
-  options.workingDirectory = root / "BBS";
-  options.extraEnvironment = {"DOS_DRIVE_C=" + root.path.string()};
-  bbstest::RunResult result = bbstest::runProgram(QUORVEL_EXE, {"C:\\BBS\\QUORVEL.CTL"}, options);
+  bbstest::RunResult result =
+      bbstest::runProgram(QUORVEL_EXE, {"C:\\BBS\\QUORVEL.CTL"}, sample.launch());
   EXPECT_EQ(result.exitCode, 0) << result.output;
   EXPECT_EQ(result.output, bannerText);
 

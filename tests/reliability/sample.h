@@ -13,8 +13,8 @@
 
 #include "arealayout.h"
 #include "bbstest.h"
-#include "bbstree.h"
 #include "displaylayout.h"
+#include "trees.h"
 
 namespace reliability {
 

@@ -1,5 +1,5 @@
 // The BBS-tree builder: the files of quorvel's and pellucid's trees.
-#include "bbstree.h"
+#include "trees.h"
 
 #include "arealayout.h"
 
