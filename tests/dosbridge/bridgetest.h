@@ -4,20 +4,16 @@
 // bridge as nobody, since the bridge refuses to run as root.
 #pragma once
 
-#include <fcntl.h>
-#include <grp.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "bbstest.h"
+#include "trees.h"
 
 namespace bridgetest {
 
@@ -41,23 +37,21 @@ inline void giveToNobody(const path& root) {
   }
 }
 
-// The sample BBS (examples/make-sample-bbs.py) in a new directory, with the
-// empty spool directory BRIDGE beside BBS, all of it the BBS user's.
+// The sample BBS (bbstest::SampleBbs) in a new directory, with the empty
+// spool directory BRIDGE beside BBS, all of it the BBS user's.
 struct SampleBbs {
-  bbstest::TempDir root;
+  bbstest::SampleBbs sample;
+  const bbstest::TempDir& root = sample.root;
 
-  path drive() const { return root.path; }
-  path bbs() const { return root / "BBS"; }
+  path drive() const { return sample.drive(); }
+  path bbs() const { return sample.bbs(); }
   path spool() const { return root / "BRIDGE"; }
-  path display() const { return bbs() / "DISPLAY" / "DIRSALL.BBS"; }
+  path display() const { return sample.display(); }
 
   SampleBbs() {
-    const path examples = path(PROJECT_SOURCE_DIR) / "examples";
-    bbstest::RunResult made = bbstest::runProgram(
-        "/usr/bin/env", {"python3", (examples / "make-sample-bbs.py").string(), drive().string()});
-    EXPECT_EQ(made.exitCode, 0) << made.errors;
     fs::create_directories(spool());
-    fs::copy_file(examples / "dosbox" / "QUORVEL.BAT", bbs() / "QUORVEL.BAT");
+    fs::copy_file(path(PROJECT_SOURCE_DIR) / "examples" / "dosbox" / "QUORVEL.BAT",
+                  bbs() / "QUORVEL.BAT");
     giveToNobody(root.path);
   }
 
@@ -84,10 +78,8 @@ struct SampleBbs {
 // What quorvel writes for the sample's caller when the BBS runs it itself.
 inline std::string directDisplayFile() {
   SampleBbs direct;
-  bbstest::RunOptions options;
-  options.workingDirectory = direct.bbs();
-  options.extraEnvironment = {"DOS_DRIVE_C=" + direct.drive().string()};
-  bbstest::RunResult run = bbstest::runProgram(QUORVEL_EXE, {"C:\\BBS\\QUORVEL.CTL"}, options);
+  bbstest::RunResult run =
+      bbstest::runProgram(QUORVEL_EXE, {"C:\\BBS\\QUORVEL.CTL"}, direct.sample.launch());
   EXPECT_EQ(run.exitCode, 0) << run.output << run.errors;
   return readFile(direct.display());
 }
@@ -98,45 +90,28 @@ struct Started {
 };
 
 // Starts the bridge in the BBS's directory with the sample's drive mapping,
-// as nobody when the test runs as root; its standard error goes to a file.
+// as nobody when the test runs as root, for at most a minute (a hang fails
+// the test instead of stopping it); its standard output and error go to a
+// file.
 inline Started startBridge(const SampleBbs& bbs, std::vector<std::string> arguments,
                            bool asRoot = false) {
   Started s;
   s.errors = bbs.root / "bridge.log";
-  std::string program = DOSBRIDGE_EXE;
-  std::vector<std::string> command = {program};
-  command.insert(command.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (std::string& a : command) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  std::string drive = "DOS_DRIVE_C=" + bbs.drive().string();
-  std::string home = bbs.bbs().string();
-  s.pid = fork();
-  if (s.pid == 0) {
-    int in = open("/dev/null", O_RDONLY);
-    int err = open(s.errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    dup2(in, 0);
-    dup2(err, 1);
-    dup2(err, 2);
-    for (int fd = 3; fd < 1024; ++fd) close(fd);  // as a service manager starts it
-    if (runAsRoot() && !asRoot) {
-      if (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0) _exit(125);
-    }
-    if (chdir(home.c_str()) != 0) _exit(126);
-    putenv(drive.data());
-    alarm(60);  // a hang fails the test instead of stopping it
-    execv(program.c_str(), argv.data());
-    _exit(127);
+  bbstest::Launch launch = bbs.sample.launch();
+  launch.timeout = 60;
+  launch.output = s.errors;
+  launch.errors = s.errors;
+  if (runAsRoot() && !asRoot) {
+    launch.uid = nobody;
+    launch.gid = nobody;
   }
+  s.pid = static_cast<pid_t>(bbstest::start(DOSBRIDGE_EXE, arguments, launch).pid);
   return s;
 }
 
 // The exit code, or 128 + the signal that ended the bridge.
 inline int waitFor(const Started& s) {
-  int status = 0;
-  while (waitpid(s.pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return bbstest::wait({s.pid});
 }
 
 struct Served {

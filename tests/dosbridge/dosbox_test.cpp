@@ -45,7 +45,7 @@ std::string dosboxConfig(const path& drive, const path& out, const std::vector<s
 }
 
 struct Dosbox {
-  pid_t pid = -1;
+  bbstest::Started process;
   path log;
 };
 
@@ -57,30 +57,19 @@ Dosbox startDosbox(const std::string& dosbox, const path& out, const std::string
   writeFile(conf, config);
   writeFile(out / "LEVEL.BAT", levelBatch());
   d.log = out / "dosbox.log";
-  std::string timeout = bbstest::findProgram("timeout");
-  std::vector<std::string> command = {timeout, "60", dosbox, "-conf", conf.string(), "-noconsole"};
-  std::vector<char*> argv;
-  for (std::string& a : command) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> environment = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy",
-                                          "HOME=" + out.string()};
-  d.pid = fork();
-  if (d.pid == 0) {
-    int in = open("/dev/null", O_RDONLY);
-    int log = open(d.log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    dup2(in, 0);
-    dup2(log, 1);
-    dup2(log, 2);
-    for (std::string& e : environment) putenv(e.data());
-    if (chdir(out.c_str()) != 0) _exit(126);
-    execv(timeout.c_str(), argv.data());
-    _exit(127);
-  }
+  bbstest::Launch launch;
+  launch.workingDirectory = out;
+  launch.extraEnvironment = {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy",
+                             "HOME=" + out.string()};
+  launch.output = d.log;
+  launch.errors = d.log;
+  d.process = bbstest::start(bbstest::findProgram("timeout"),
+                             {"60", dosbox, "-conf", conf.string(), "-noconsole"}, launch);
   return d;
 }
 
 int waitFor(const Dosbox& d) {
-  return bridgetest::waitFor(Started{d.pid, {}});
+  return bbstest::wait(d.process);
 }
 
 std::string level(const path& out, const char* name) {

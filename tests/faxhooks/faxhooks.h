@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../pellucid/pellucidtest.h"
+#include "trees.h"
 
 namespace faxhooks {
 
@@ -23,19 +24,16 @@ inline path hook(const char* name) {
 }
 
 struct FaxTree {
-  bbstest::TempDir root;
+  bbstest::SampleBbs sample;
+  const bbstest::TempDir& root = sample.root;
 
-  path fax() const { return root / "FAX"; }
+  path fax() const { return sample.fax(); }
   path netmail() const { return root / "BBS" / "NETMAIL"; }
   path clock() const { return root / "clock"; }
 
   FaxTree() {
-    const path examples = path(PROJECT_SOURCE_DIR) / "examples";
-    bbstest::RunResult made = bbstest::runProgram(
-        "/usr/bin/env",
-        {"python3", (examples / "make-sample-bbs.py").string(), root.path.string()});
-    EXPECT_EQ(made.exitCode, 0) << made.errors;
-    fs::copy_file(examples / "fax" / "FAXHOOK.CFG", fax() / "FAXHOOK.CFG");
+    fs::copy_file(path(PROJECT_SOURCE_DIR) / "examples" / "fax" / "FAXHOOK.CFG",
+                  fax() / "FAXHOOK.CFG");
     // date(1) at a fixed time, so that the notices can be compared whole.
     std::string date = bbstest::findProgram("date");
     writeFile(clock() / "date", "#!/bin/sh\nexec " + date + " -d '2026-12-25 14:02:05' \"$@\"\n");
@@ -44,13 +42,13 @@ struct FaxTree {
 
   // The hooks' environment: the drive mapping, the built pellucid, the
   // fixed clock first on PATH, and what the test adds.
-  bbstest::RunOptions options(std::vector<std::string> more = {}) const {
-    bbstest::RunOptions o;
-    o.workingDirectory = fax();
+  bbstest::Launch options(std::vector<std::string> more = {}) const {
+    bbstest::Launch o = sample.launch(fax());
     const char* path = std::getenv("PATH");
-    o.extraEnvironment = {
-        "DOS_DRIVE_C=" + root.path.string(), std::string("PELLUCID=") + PELLUCID_EXE,
-        "PATH=" + clock().string() + ":" + (path != nullptr ? path : "/usr/bin:/bin")};
+    o.extraEnvironment.insert(
+        o.extraEnvironment.end(),
+        {std::string("PELLUCID=") + PELLUCID_EXE,
+         "PATH=" + clock().string() + ":" + (path != nullptr ? path : "/usr/bin:/bin")});
     o.extraEnvironment.insert(o.extraEnvironment.end(), more.begin(), more.end());
     return o;
   }
