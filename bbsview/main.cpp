@@ -13,12 +13,6 @@
 #include <cstring>
 #include <string_view>
 
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
-
 #include "display.h"
 #include "rt/diagnostic.h"
 #include "rt/dosfile.h"
@@ -148,12 +142,10 @@ Arguments parseArguments(int argc, char** argv) {
   return arguments;
 }
 
+// The runtime's own probe, so that bbsview and the programs' console agree
+// on what a terminal is.
 bool outputIsTerminal() {
-#ifdef _WIN32
-  return _isatty(_fileno(stdout)) != 0;
-#else
-  return isatty(1) == 1;
-#endif
+  return rt::dosIsTerminal(1);
 }
 
 bool environmentSet(const char* name) {
