@@ -244,13 +244,13 @@ void writeAreaReport(rt::ShortString homeDirectory, const AccessFlags& accessFla
   rt::writeLineEnd(display);
   rt::writeString(display, headerLine2);
   rt::writeLineEnd(display);
-  // Tested before every record, so that a BBS without file areas gets a
-  // report without rows instead of a read failure.
+  // The records in their order, numbered from 1, to the end of the file;
+  // a BBS without file areas gets a report without rows (readNextArea).
+  // Each record read is shown or not by the caller's flags and level.
   std::int32_t areaNumber = 0;
-  while (!rt::atEnd(areas)) {
-    FileAreaRecord area;
+  FileAreaRecord area;
+  while (readNextArea(areas, area)) {
     ++areaNumber;
-    readAreaRecord(areas, area);
     if (isSeen(area, areaNumber, accessFlags, securityLevel)) {
       writeAreaRow(display, areaNumber, area, totals);
     }
@@ -269,6 +269,14 @@ void writeAreaReport(rt::ShortString homeDirectory, const AccessFlags& accessFla
 
 void requireWholeDisplayName(rt::ShortString name) {
   rt::requireWholeName(name.view());
+}
+
+// The end is tested before every record, so that a BBS without file areas
+// gets a report without rows instead of a read failure.
+bool readNextArea(rt::RecordFile& areas, FileAreaRecord& area) {
+  if (rt::atEnd(areas)) return false;
+  readAreaRecord(areas, area);
+  return true;
 }
 
 }  // namespace quorvel

@@ -35,6 +35,10 @@ void openAreaFile(rt::ShortString homeDirectory, rt::RecordFile& areas);
 // Reads the next record of the area file (open with record size 1280).
 void readAreaRecord(rt::RecordFile& areas, FileAreaRecord& area);
 
+// Reads the next record of the area file into area, as the report goes
+// through them; false at the end of the file.
+bool readNextArea(rt::RecordFile& areas, FileAreaRecord& area);
+
 // Whether the caller sees area number areaNumber: by the flag alone when its
 // access mode is 1, by the security level otherwise.
 bool isSeen(const FileAreaRecord& area, std::int32_t areaNumber, const AccessFlags& flags,

@@ -327,12 +327,7 @@ void checkAreas(Check& c, rt::ShortString homeDirectory, const Caller& caller) {
   bool more = true;
   while (more) {
     FileAreaRecord area;
-    bool read = rt::runStep(
-        [&] {
-          more = !rt::atEnd(areas);
-          if (more) readAreaRecord(areas, area);
-        },
-        stop);
+    bool read = rt::runStep([&] { more = readNextArea(areas, area); }, stop);
     if (!read) {
       stopLine(c, "area file", name.view(), check::inspectFile(name.view()), stop);
       return;
@@ -445,7 +440,7 @@ void runCheck(std::string_view controlFileName) {
     notRead(c, "areas", "the home directory is not known");
   }
 
-  if (!rt::runStep([&] { rt::close(controlFile); }, stop)) {
+  if (!rt::runStep([&] { closeControlFile(controlFile); }, stop)) {
     stopLine(c, "control file", controlFileName, control, stop);
   }
   finishCheck(c);

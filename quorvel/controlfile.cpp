@@ -18,4 +18,8 @@ rt::ShortString readDisplayPrefix(rt::TextFile& file) {
   return rt::readLine(file, 255);
 }
 
+void closeControlFile(rt::TextFile& file) {
+  rt::close(file);
+}
+
 }  // namespace quorvel

@@ -18,4 +18,7 @@ rt::ShortString openControlFile(std::string_view name, rt::TextFile& file);
 // display file's first text, at most 255 characters of it.
 rt::ShortString readDisplayPrefix(rt::TextFile& file);
 
+// Closes the control file at the end of the run.
+void closeControlFile(rt::TextFile& file);
+
 }  // namespace quorvel

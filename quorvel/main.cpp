@@ -78,6 +78,6 @@ int main(int argc, char** argv) {
   writeAreaReport(homeDirectory, accessFlags, securityLevel, displayFile);
   publishDisplayFile(displayFile);
 
-  rt::close(controlFile);
+  closeControlFile(controlFile);
   rt::halt(0);
 }
