@@ -74,9 +74,9 @@ void scanBytes(FileFacts& facts, Scan& scan, const std::uint8_t* data, std::uint
 
 }  // namespace
 
-void cutDosName(std::string_view dosName, char (&name)[80]) {
+void cutDosName(std::string_view dosName, char (&name)[rt::longestName + 1]) {
   std::size_t n = 0;
-  while (n < dosName.size() && n < 79 && dosName[n] != '\0') {
+  while (n < dosName.size() && n < rt::longestName && dosName[n] != '\0') {
     name[n] = dosName[n];
     ++n;
   }
@@ -85,7 +85,7 @@ void cutDosName(std::string_view dosName, char (&name)[80]) {
 
 FileFacts inspectFile(std::string_view dosName) {
   FileFacts facts;
-  char name[80];
+  char name[rt::longestName + 1];
   cutDosName(dosName, name);
   // A device or a pipe may never end (/dev/zero), wait for a writer (a
   // FIFO), or give its bytes to the check instead of the run: it is not

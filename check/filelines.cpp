@@ -78,7 +78,7 @@ bool startFileLine(CheckRun& c, std::string_view what, std::string_view dosName,
 bool putOtherSpellings(CheckRun& c, std::string_view dosName) {
   if (dosName.empty()) return false;
   // The entry that a run opens, as the name resolves now.
-  char name[80];
+  char name[rt::longestName + 1];
   cutDosName(dosName, name);
   char hostPath[shownPathMax];
   if (rt::dosHostPath(name, hostPath, sizeof hostPath) != 0 || hostPath[0] == '\0') return false;
@@ -86,7 +86,7 @@ bool putOtherSpellings(CheckRun& c, std::string_view dosName) {
   std::size_t cut = dosName.size();
   while (cut > 0 && dosName[cut - 1] != '\\' && dosName[cut - 1] != '/' && dosName[cut - 1] != ':')
     --cut;
-  char directory[80];
+  char directory[rt::longestName + 1];
   std::size_t n = cut < sizeof directory - 1 ? cut : sizeof directory - 1;
   std::memcpy(directory, dosName.data(), n);
   directory[n] = '\0';

@@ -207,7 +207,7 @@ void nameCaseLine(Check& c, const rt::ShortString& netmailDir) {
 std::uint16_t highWaterMark(const rt::ShortString& netmailDir) {
   rt::ShortString name = messageFileName(netmailDir, 1);
   if (!rt::bindsWhole(name.view())) return 0;
-  char dosName[80];
+  char dosName[rt::longestName + 1];
   for (std::size_t i = 0; i < name.length; ++i) dosName[i] = name.chars[i];
   dosName[name.length] = '\0';
   rt::HostFile file;
@@ -271,7 +271,9 @@ bool checkMessage(Check& c, const NoticeConfig& config) {
   rt::ShortString name;
   if (!rt::runStep([&] { name = wholeMessageFileName(config.netmailDir, number); }, stop)) {
     putQuoted(c.line, messageFileName(config.netmailDir, number).view());
-    put(c.line, ": the name is longer than 79 characters and would be cut");
+    put(c.line, ": the name is longer than ");
+    putNumber(c.line, rt::longestName);
+    put(c.line, " characters and would be cut");
     putStop(c, stop);
     emit(c, true);
     noteStop(c, stop.exitCode);
@@ -279,8 +281,8 @@ bool checkMessage(Check& c, const NoticeConfig& config) {
   }
   // What the run's create would say, found without making anything: a
   // directory that takes no new entry stops it.
-  char dosName[80];
-  check::cutDosName(name.view(), dosName);  // whole: at most 79 characters
+  char dosName[rt::longestName + 1];
+  check::cutDosName(name.view(), dosName);  // bound whole here
   putNames(c.line, name.view());
   // The run holds the message file and its temporary's lock from the
   // create on.

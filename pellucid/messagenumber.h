@@ -32,7 +32,7 @@ inline rt::ShortString messageDirectory(const rt::ShortString& netmailDir) {
 rt::ShortString messageFileName(const rt::ShortString& netmailDir, std::int16_t number);
 
 // The name for number as createMessageFile binds it. One that assign would
-// cut (longer than 79 characters) would be some other file, maybe in another
+// cut (longer than rt::longestName) would be some other file, maybe in another
 // directory: it stops the run (201). A step of its own, so that a check
 // meets the stop where the run does.
 rt::ShortString wholeMessageFileName(const rt::ShortString& netmailDir, std::int16_t number);

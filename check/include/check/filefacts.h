@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "rt/textfile.h"
+
 namespace check {
 
 struct FileFacts {
@@ -23,12 +25,12 @@ struct FileFacts {
   bool notDisk = false;  // a device or a pipe: opened, not read through
 };
 
-// Reads the file that a DOS name gives (cut at 79 characters, as assign
-// does); the name must not be empty.
+// Reads the file that a DOS name gives (cut at rt::longestName characters,
+// as assign does); the name must not be empty.
 [[nodiscard]] FileFacts inspectFile(std::string_view dosName);
 
-// The DOS name as assign keeps it: its first 79 characters, up to a zero
-// byte, zero-terminated.
-void cutDosName(std::string_view dosName, char (&name)[80]);
+// The DOS name as assign keeps it: its first rt::longestName characters, up
+// to a zero byte, zero-terminated.
+void cutDosName(std::string_view dosName, char (&name)[rt::longestName + 1]);
 
 }  // namespace check
