@@ -161,6 +161,22 @@ const std::vector<Broken>& brokenCases() {
        0,
        {"  recipient (line 3), as stored: \"" + std::string(35, 'R') +
         "\", a zero byte and 0 blanks (at most 35 characters are kept)"}},
+      // Bytes that could move the cursor or change the terminal's state are
+      // shown as ^X and \xNN, from 127 on.
+      {"LogBytesShownHarmless",
+       config(),
+       "Fax \x1b[2J from\x7e\x7f\xe9\r\n2 pages\r\n14:02 Received OK\r\n",
+       true,
+       0,
+       {"  text line 1 (log line 1): \"Fax ^[[2J from~\\x7F\\xE9\""}},
+      // The file's first byte counts like any other: here a line end.
+      {"LogStartsWithAnEmptyLine",
+       config(),
+       "\r\n2 pages\r\n14:02 Received OK\r\n",
+       true,
+       0,
+       {"  fax log: FAX.LOG (ROOT/FAX.LOG): 30 bytes, 3 lines, CR LF",
+        "  text line 1 (log line 1): \"\""}},
   };
   return cases;
 }
