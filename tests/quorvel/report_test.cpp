@@ -124,16 +124,23 @@ TEST(AreaReport, ListLines) {
 
 // The size column in the forms the reader takes: decimal, or hexadecimal
 // after "$" in either case. A size with any other character before the
-// blank that ends it stops the run (106) at the reading of the size.
+// blank that ends it, or one that does not fit 32 bits, stops the run (106)
+// at the reading of the size.
 TEST(AreaReport, ListSizes) {
   struct Case {
     const char* size;
     const char* shown;  // nullptr: the run stops with 106
   };
   const Case cases[] = {
-      {"$a", "  0.0"},     {"$a0000", "  0.6"}, {"$A0000", "  0.6"}, {"$f0000", "  0.9"},
-      {"$F0000", "  0.9"}, {"$1g", nullptr},    {"$1G", nullptr},    {"$", nullptr},
-      {"123:", nullptr},   {"123/", nullptr},   {"123!", nullptr},   {"1048560", "  1.0"},
+      {"$a", "  0.0"},          {"$a0000", "  0.6"},
+      {"$A0000", "  0.6"},      {"$f0000", "  0.9"},
+      {"$F0000", "  0.9"},      {"$1g", nullptr},
+      {"$1G", nullptr},         {"$", nullptr},
+      {"123:", nullptr},        {"123/", nullptr},
+      {"123!", nullptr},        {"1048560", "  1.0"},
+      {"2147483647", "2048.0"}, {"-2147483648", "-2048.0"},
+      {"2147483648", nullptr},  {"-2147483649", nullptr},
+      {"$100000000", nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.size);
