@@ -247,9 +247,10 @@ TEST(Check, NetmailDirectoryTakesNoNewEntry) {
   RunResult result = tree.run({}, {"--check", "NOTICE.CFG"});
   std::string output = shown(tree, result);
   EXPECT_EQ(result.exitCode, 150) << output;
-  EXPECT_NE(output.find("\r\n! message 1: NET\\1.MSG (ROOT/NET/1.MSG): cannot be created: "),
-            std::string::npos)
-      << output;
+  std::size_t stop =
+      output.find("\r\n! message 1: NET\\1.MSG (ROOT/NET/1.MSG): cannot be created: ");
+  EXPECT_NE(stop, std::string::npos) << output;
+  EXPECT_NE(output.find("error 150", stop), std::string::npos) << output;
   EXPECT_EQ(tree.run().exitCode, 150);
   EXPECT_TRUE(fs::is_empty(tree.net));
 }

@@ -31,6 +31,9 @@ const NumberCase numberCases[] = {
      {"1.MSG.BAK", "1.TXT", "1MSG", "0.MSG", "32768.MSG", "-1.MSG"},
      "1.MSG"},
     {"highNumbersLeaveLowOnesFree", {"2.MSG", "32767.MSG"}, "1.MSG"},
+    // Six digits or more are no number, even where they would wrap 32 bits
+    // to a small one (2^32 + 1).
+    {"longDigitRunsAreOtherNames", {"123456.MSG", "4294967297.MSG", "4294967298.msg"}, "1.MSG"},
 };
 
 class Numbers : public ::testing::TestWithParam<NumberCase> {};
