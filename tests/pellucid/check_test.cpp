@@ -177,6 +177,13 @@ const std::vector<Broken>& brokenCases() {
        0,
        {"  fax log: FAX.LOG (ROOT/FAX.LOG): 30 bytes, 3 lines, CR LF",
         "  text line 1 (log line 1): \"\""}},
+      // A character 26 ends the text, as the run reads it; one line is "1 line".
+      {"LogEndsAtACharacter26",
+       config(),
+       "Fax from 555 0100\r\n\x1ajunk",
+       true,
+       0,
+       {"  fax log: FAX.LOG (ROOT/FAX.LOG): 24 bytes, 1 line, CR LF, ends at a character 26"}},
   };
   return cases;
 }
@@ -270,6 +277,18 @@ TEST(Check, LogOnStandardInputIsNotRead) {
             std::string::npos)
       << result.output;
   EXPECT_EQ(result.output.find("text line"), std::string::npos) << result.output;
+  EXPECT_TRUE(fs::is_empty(tree.net));
+}
+
+// Without a file name the configuration is standard input, as in a run.
+TEST(Check, ConfigurationOnStandardInput) {
+  NoticeTree tree;
+  RunResult result = tree.run({.standardInput = config()}, {"--check"});
+  EXPECT_EQ(result.exitCode, 0) << result.output;
+  EXPECT_NE(result.output.find("\r\n  configuration file: standard input\r\n"), std::string::npos)
+      << result.output;
+  EXPECT_NE(result.output.find("\r\n  fax log (line 1): \"FAX.LOG\"\r\n"), std::string::npos)
+      << result.output;
   EXPECT_TRUE(fs::is_empty(tree.net));
 }
 
