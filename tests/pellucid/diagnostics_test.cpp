@@ -131,9 +131,8 @@ TEST(PellucidDiagnostics, ArgumentThatLooksLikeAnOption) {
 // A netmail directory that may not be written is named as the cause (run
 // as nobody: root may write anywhere).
 TEST(PellucidDiagnostics, NetmailDirectoryThatMayNotBeWritten) {
-  std::string setpriv = bbstest::findProgram("setpriv");
-  if (geteuid() != 0 || setpriv.empty() || bbstest::underEmulator()) {
-    GTEST_SKIP() << "needs root and setpriv, and a native program for setpriv to start";
+  if (geteuid() != 0 || bbstest::underEmulator()) {
+    GTEST_SKIP() << "needs root to start the program as nobody, and a native program";
   }
   NoticeTree tree;
   fs::permissions(tree.dir.path, fs::perms::all);
@@ -143,12 +142,7 @@ TEST(PellucidDiagnostics, NetmailDirectoryThatMayNotBeWritten) {
   fs::permissions(tree.net, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                                 fs::perms::group_exec | fs::perms::others_read |
                                 fs::perms::others_exec);
-  RunOptions options;
-  options.workingDirectory = tree.dir.path;
-  options.removeEnvironment = {"DOS_NAME_CASE", "PELLUCID_OWN_ADDRESS"};
-  RunResult r = runProgram(
-      setpriv, {"--reuid=65534", "--regid=65534", "--clear-groups", PELLUCID_EXE, "NOTICE.CFG"},
-      options);
+  RunResult r = tree.run({.uid = 65534, .gid = 65534});
   EXPECT_EQ(r.exitCode, 5) << r.output;
   EXPECT_EQ(bbstest::rootShown(r.errors, tree.dir.path),
             "pellucid: NET\\1.MSG (ROOT/NET/1.MSG): access denied: the directory ROOT/NET may "

@@ -188,9 +188,8 @@ TEST(Diagnostics, ArgumentThatLooksLikeAnOption) {
 // A display directory that may not be written is named as the cause, not
 // the display file (run as nobody: root may write anywhere).
 TEST(Diagnostics, DisplayDirectoryThatMayNotBeWritten) {
-  std::string setpriv = bbstest::findProgram("setpriv");
-  if (geteuid() != 0 || setpriv.empty() || bbstest::underEmulator()) {
-    GTEST_SKIP() << "needs root and setpriv, and a native program for setpriv to start";
+  if (geteuid() != 0 || bbstest::underEmulator()) {
+    GTEST_SKIP() << "needs root to start the program as nobody, and a native program";
   }
   Bbs bbs;
   namespace fs = bbstest::fs;
@@ -204,9 +203,10 @@ TEST(Diagnostics, DisplayDirectoryThatMayNotBeWritten) {
   fs::permissions(bbs.home() / "DISPLAY", fs::perms::owner_read | fs::perms::owner_exec |
                                               fs::perms::group_read | fs::perms::group_exec |
                                               fs::perms::others_read | fs::perms::others_exec);
-  bbstest::RunResult r = bbstest::runProgram(
-      setpriv, {"--reuid=65534", "--regid=65534", "--clear-groups", QUORVEL_EXE, "QUORVEL.CTL"},
-      bbs.options());
+  bbstest::Launch asNobody = bbs.launch();
+  asNobody.uid = 65534;
+  asNobody.gid = 65534;
+  bbstest::RunResult r = bbstest::runProgram(QUORVEL_EXE, {"QUORVEL.CTL"}, asNobody);
   expectReport(r, 5, "0010");
   EXPECT_EQ(bbstest::rootShown(r.errors, bbs.dir.path),
             "quorvel: C:\\BBS\\DISPLAY\\DIRSALL.BBS (ROOT/BBS/DISPLAY/DIRSALL.BBS): access "

@@ -1,12 +1,12 @@
 // Files and directories that the user running a program may not read or
 // write, as a BBS run under a user of its own meets them: the mode bits
 // refuse them (EACCES). The suite runs as root, whom the mode bits do not
-// stop, so each program runs as an unprivileged user (setpriv) on a tree
+// stop, so each program runs as an unprivileged user (bbstest::Launch::uid) on a tree
 // given to that user; a suite run as another user runs them as itself.
 // Each case compares the exit code, the line on standard error, the
 // display file or that nothing changed, and the check's word on it.
 
-// setpriv and mode bits: POSIX only.
+// Other users and mode bits: POSIX only.
 #ifndef _WIN32
 #include <unistd.h>
 
@@ -22,24 +22,22 @@ namespace fs = bbstest::fs;
 constexpr uid_t testUser = 65534;  // nobody; the ids need no passwd entry
 constexpr gid_t testGroup = 65534;
 
-// The program's command line, run as the test user when the test runs as
-// root.
+// The program run as the test user when the test runs as root.
 bbstest::RunResult runAsUser(const std::string& program, const std::vector<std::string>& arguments,
-                             const bbstest::RunOptions& options) {
-  if (geteuid() != 0) return bbstest::runProgram(program, arguments, options);
-  std::vector<std::string> args = {"--reuid=" + std::to_string(testUser),
-                                   "--regid=" + std::to_string(testGroup), "--clear-groups"};
-  for (const std::string& word : bbstest::commandLine(program, arguments)) args.push_back(word);
-  return bbstest::runProgram(bbstest::findProgram("setpriv"), args, options);
+                             bbstest::Launch options) {
+  if (geteuid() == 0) {
+    options.uid = testUser;
+    options.gid = testGroup;
+  }
+  return bbstest::runProgram(program, arguments, options);
 }
 
 // Gives the tree to the test user, so that only the mode bits that a case
 // takes away refuse anything; "" when the user can then reach it, else why
-// not (setpriv missing, a temporary directory under one the user may not
+// not (a temporary directory under one the user may not
 // enter).
 std::string giveAway(const path& root) {
   if (geteuid() != 0) return "";
-  if (bbstest::findProgram("setpriv").empty()) return "no setpriv to run the programs as a user";
   if (lchown(root.c_str(), testUser, testGroup) != 0) return "cannot give the tree away";
   for (const auto& e : fs::recursive_directory_iterator(root)) {
     if (lchown(e.path().c_str(), testUser, testGroup) != 0) return "cannot give the tree away";
