@@ -2,17 +2,7 @@
 // DOS names, help and errors.
 #include <string>
 
-#ifndef _WIN32
-#include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
-#include <sys/wait.h>
-#include <termios.h>
-#include <unistd.h>
-
-#include <chrono>
-#endif
-
+#include "terminal.h"
 #include "viewer.h"
 
 namespace bbsviewtest {
@@ -52,60 +42,22 @@ TEST(Command, ColoursOnAPipeOnlyWhenAsked) {
 }
 
 #ifndef _WIN32
-// bbsview with a pseudo-terminal as its standard output (raw: the bytes as
-// written), on a file holding the bytes, with TERM set to term.
+// bbsview with a pseudo-terminal as its standard output (the bytes as
+// written: no LF turned into CR LF), on a file holding the bytes, with TERM
+// set to term.
 std::string viewOnTerminal(std::string_view bytes, const std::vector<std::string>& options,
                            const char* noColour, const char* term = "xterm") {
   bbstest::TempDir dir;
   bbstest::writeFile(dir / "DIRSALL.BBS", bytes);
-  std::string file = (dir / "DIRSALL.BBS").string();
-  int master = -1, slave = -1;
-  if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) {
-    ADD_FAILURE() << "openpty failed";
-    return {};
-  }
-  termios mode{};
-  tcgetattr(slave, &mode);
-  cfmakeraw(&mode);
-  tcsetattr(slave, TCSANOW, &mode);
-  pid_t pid = fork();
-  if (pid == 0) {
-    dup2(slave, 1);
-    close(master);
-    close(slave);
-    if (noColour != nullptr) {
-      setenv("NO_COLOR", noColour, 1);
-    } else {
-      unsetenv("NO_COLOR");
-    }
-    setenv("TERM", term, 1);
-    std::vector<char*> argv{const_cast<char*>(BBSVIEW_EXE)};
-    for (const std::string& o : options) argv.push_back(const_cast<char*>(o.c_str()));
-    argv.push_back(file.data());
-    argv.push_back(nullptr);
-    execv(BBSVIEW_EXE, argv.data());
-    _exit(127);
-  }
-  fcntl(master, F_SETFL, O_NONBLOCK);
-  std::string output;
-  bool exited = false;
-  int status = 0;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-  while (std::chrono::steady_clock::now() < deadline) {
-    pollfd p{master, POLLIN, 0};
-    poll(&p, 1, 20);
-    char buffer[4096];
-    ssize_t n;
-    while ((n = read(master, buffer, sizeof buffer)) > 0) {
-      output.append(buffer, static_cast<std::size_t>(n));
-    }
-    if (exited) break;  // drained after the exit
-    exited = waitpid(pid, &status, WNOHANG) == pid;
-  }
-  close(master);
-  close(slave);
-  EXPECT_TRUE(exited && WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  return output;
+  std::vector<std::string> arguments = options;
+  arguments.push_back((dir / "DIRSALL.BBS").string());
+  terminal::PtyOptions pty;
+  pty.translateLineEnds = false;
+  pty.environment = {std::string("TERM=") + term};
+  if (noColour != nullptr) pty.environment.push_back(std::string("NO_COLOR=") + noColour);
+  terminal::PtyResult result = terminal::runOnPty(BBSVIEW_EXE, arguments, pty);
+  EXPECT_EQ(result.exitCode, 0);
+  return result.output;
 }
 #endif
 
