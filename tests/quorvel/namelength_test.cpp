@@ -1,6 +1,7 @@
-// The display file's name at the 79-character limit: a name of 79
-// characters is created as it stands, one of 80 would be cut and stops the
-// run (201) before anything is written; the check says the same.
+// Texts at their length limits: a display file name of 79 characters is
+// created as it stands, one of 80 would be cut and stops the run (201)
+// before anything is written, and the check says the same; a control line
+// is kept up to 255 characters.
 #include <string>
 
 #include "bbstree.h"
@@ -51,6 +52,22 @@ TEST(DisplayFileName, CheckAtTheLimit) {
       EXPECT_NE(r.output.find("display file: " + name + " ("), std::string::npos) << r.output;
     }
     EXPECT_EQ(before, bbstest::snapshot(bbs.dir.path));
+  }
+}
+
+// The control file's lines are read up to 255 characters: a drop directory
+// of 255 is kept whole, one of 256 loses its last character (its backslash,
+// which the check then says it lacks).
+TEST(ControlLines, DropDirectoryOf255Characters) {
+  for (std::size_t length : {255u, 256u}) {
+    SCOPED_TRACE(length);
+    Bbs bbs;
+    const std::string line = "C:\\" + std::string(length - 4, 'D') + "\\";
+    bbs.writeControl(line + "\r\nNODE 1\r\n\r\n");
+    bbstest::RunResult r = bbs.run({"--check", "QUORVEL.CTL"});
+    EXPECT_NE(r.output.find("drop directory (control line 1): \"" + line.substr(0, 255) + "\""),
+              std::string::npos)
+        << r.output;
   }
 }
 
