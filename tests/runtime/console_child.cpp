@@ -41,6 +41,12 @@ void palette() {
   }
 }
 
+// Attribute 0: black on black, the last one shown.
+void blackOnBlack() {
+  rt::textAttribute = 0;
+  write("k");
+}
+
 void clearAfterWhite() {
   rt::setTextColor(15);
   rt::clearScreen();
@@ -124,6 +130,7 @@ int main(int argc, char** argv) {
   if (scene == "colours") colours();
   if (scene == "palette") palette();
   if (scene == "clearwhite") clearAfterWhite();
+  if (scene == "black") blackOnBlack();
   if (scene == "outside") outside();
   if (scene == "scroll") scroll();
   if (scene == "controls") controls();

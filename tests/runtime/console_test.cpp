@@ -68,6 +68,14 @@ TEST_F(ConsoleTerminal, PcColoursOnTerminalColours) {
   }
 }
 
+// Black on black is an attribute like any other: the terminal's own is put
+// back at the end all the same.
+TEST_F(ConsoleTerminal, BlackOnBlackIsResetAtTheEnd) {
+  Terminal t = screenOf(runScene("black"));
+  expectCells(t, 1, 1, U"k", black, black);
+  expectAttributesReset(t);
+}
+
 TEST_F(ConsoleTerminal, ClearKeepsTheBackgroundOfStartUp) {
   Terminal t = screenOf(runScene("clearwhite"));
   expectCells(t, 1, 1, U"W", bright + grey, black);
@@ -80,10 +88,14 @@ TEST_F(ConsoleTerminal, GotoOutsideTheScreenIsIgnored) {
     int columns, rows;  // as the terminal reports them
     int screenColumns, screenRows;
     int xOfY, yOfY, xOfZ, yOfZ;
+    int xOfX = 10, yOfX = 5;
   } cases[] = {
       {80, 25, 80, 25, 11, 5, 12, 5},
       {0, 0, 80, 25, 11, 5, 12, 5},  // size unknown: 80 x 25
       {100, 30, 100, 30, 81, 7, 10, 26},
+      // One column: every move past column 1 is ignored, and each letter
+      // wraps to the next row.
+      {1, 30, 1, 30, 1, 2, 1, 3, 1, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("terminal " + std::to_string(c.columns) + "x" + std::to_string(c.rows));
@@ -91,7 +103,7 @@ TEST_F(ConsoleTerminal, GotoOutsideTheScreenIsIgnored) {
     options.columns = c.columns;
     options.rows = c.rows;
     Terminal t = screenOf(runScene("outside", options), c.screenColumns, c.screenRows);
-    expectCells(t, 10, 5, U"X", grey, black);
+    expectCells(t, c.xOfX, c.yOfX, U"X", grey, black);
     expectCells(t, c.xOfY, c.yOfY, U"Y", grey, black);
     expectCells(t, c.xOfZ, c.yOfZ, U"Z", grey, black);
   }

@@ -73,6 +73,20 @@ TEST(Runtime, StandardInputStaysOpenAfterClose) {
   EXPECT_EQ(r.output, "first\r\nsecond\r\n");
 }
 
+// Messages name the program by its file name, cut to 31 characters.
+TEST(RunError, LongProgramNameIsCutTo31Characters) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the test starts the program through a symbolic link";
+#else
+  bbstest::TempDir dir;
+  const std::string name = "a-program-started-under-a-name-of-44-letters";
+  bbstest::fs::create_symlink(RUNTIME_CHILD_EXE, dir / name);
+  auto r = runProgram((dir / name).string(), {"missing"}, {.workingDirectory = dir.path});
+  EXPECT_EQ(r.exitCode, 2);
+  EXPECT_EQ(r.errors.substr(0, 33), name.substr(0, 31) + ": ") << r.errors;
+#endif
+}
+
 TEST(Runtime, ArgumentsAreBlankSeparatedRuns) {
   auto r = runProgram(RUNTIME_CHILD_EXE, {"args", "a b", "\tc", ""});
   EXPECT_EQ(r.exitCode, 0);
