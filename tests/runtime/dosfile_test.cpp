@@ -348,6 +348,27 @@ TEST_F(DosLayer, ExclusiveCreateKnowsListedNamesOfEveryLengthInAnyCase) {
   EXPECT_EQ(entries(dir_ / "NET").size(), letters.size());
 }
 
+// A large directory whose names are spelled neither as looked up nor in
+// capitals, so that every look-up goes through the remembered listing:
+// names from before and after its table grew are still there.
+TEST_F(DosLayer, SettledLargeListingKeepsNamesInMixedCase) {
+  constexpr int names = 3000;
+  for (int k = 1; k <= names; ++k) {
+    bbstest::writeFile(dir_ / "NET" / (std::to_string(k) + ".Msg"), "");
+  }
+  ageDirectory(dir_ / "NET");
+  auto none = [](void*, const char*) { return true; };
+  ASSERT_EQ(rt::dosListDirectory("NET", none, nullptr), 0);
+  rt::HostFile file;
+  for (int k : {1, 2, 1024, 2047, 2048, 2049, 2999, 3000}) {
+    std::string name = "NET\\" + std::to_string(k) + ".msg";
+    EXPECT_EQ(rt::dosOpen(name.c_str(), rt::OpenMode::createExclusive, file), 80) << name;
+  }
+  ASSERT_EQ(rt::dosOpen("NET\\3001.msg", rt::OpenMode::createExclusive, file), 0);
+  EXPECT_EQ(rt::dosClose(file), 0);
+  EXPECT_EQ(entries(dir_ / "NET").size(), static_cast<std::size_t>(names + 1));
+}
+
 TEST_F(DosLayer, ExclusiveCreateInABusyDirectorySeesOtherProgramsSpellings) {
   // Changed just now: a name added within the same clock tick may leave the
   // directory's time as it was, so the listing alone cannot be trusted.
