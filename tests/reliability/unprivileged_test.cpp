@@ -10,6 +10,7 @@
 #ifndef _WIN32
 #include <unistd.h>
 
+#include <cctype>
 #include <string>
 
 #include "sample.h"
@@ -65,6 +66,7 @@ struct Refused {
   // none); the check gives the same cause.
   const char* errors;
   Outcome outcome;
+  const char* lowered = nullptr;  // an entry renamed in small letters first
 };
 
 void PrintTo(const Refused& c, std::ostream* os) {
@@ -88,6 +90,14 @@ const Refused refused[] = {
     // The names are found as written: a directory that may not be listed
     // hides nothing.
     {"UnlistedListDirectory", true, "BBS/LISTS", unlistedDirectory, 0, "", Outcome::display},
+    // The names the program writes in small letters are found in capitals
+    // without a listing.
+    {"UnlistedMworkDirectory", true, "BBS/MWORK", unlistedDirectory, 0, "", Outcome::display},
+    // A directory that may not be listed hides a name that needs a listing.
+    {"UnlistedHomeDirectory", true, "BBS", unlistedDirectory, 3,
+     "quorvel: C:\\BBS\\MWORK\\MCONF.DAT: path not found: directory ROOT/BBS cannot be read "
+     "(run-time error 003)",
+     Outcome::nothingChanged, "BBS/MWORK"},
     {"UnreadableDropFile", true, "BBS/VARNIK.SYS", none, 9,
      "quorvel: C:\\BBS\\VARNIK.SYS (ROOT/BBS/VARNIK.SYS): access denied: the file may not be "
      "read or written (exit code 9)",
@@ -147,6 +157,12 @@ TEST_P(Unprivileged, RunAndCheckSayWhatRefusedThem) {
   const path& root = c.quorvel ? q.dir.path : p.dir.path;
   std::string why = giveAway(root);
   if (!why.empty()) GTEST_SKIP() << why;
+  if (c.lowered != nullptr) {
+    path entry = root / c.lowered;
+    std::string name = entry.filename().string();
+    for (char& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    fs::rename(entry, entry.parent_path() / name);
+  }
   Snapshot before = bbstest::snapshot(root);
   fs::permissions(root / c.target, c.mode);
   const std::string program = c.quorvel ? QUORVEL_EXE : PELLUCID_EXE;

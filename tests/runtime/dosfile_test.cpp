@@ -440,12 +440,20 @@ TEST_F(DosLayer, TooManyOpenFilesIs4) {
   GTEST_SKIP() << "Windows sets no limit on open handles that a test could reach";
 #else
   bbstest::writeFile(dir_ / "A.TXT", "");
+  // A directory on the way that must be read to find the name's spelling:
+  // the listing fails the same way, and stays 4 (not a hidden path, 3).
+  bbstest::writeFile(dir_ / "Net" / "B.TXT", "");
   std::vector<int> held;
   int fd;
-  while ((fd = open("/dev/null", O_RDONLY)) >= 0) held.push_back(fd);
+  while ((fd = open(dir_.path.c_str(), O_RDONLY)) >= 0) held.push_back(fd);
   std::uint16_t code = openCode("A.TXT");
+  rt::HostFile file;
+  std::uint16_t onTheWay = rt::dosOpen("net\\C.TXT", rt::OpenMode::createTruncate, file);
   for (int h : held) ::close(h);
   EXPECT_EQ(code, 4);
+  EXPECT_EQ(onTheWay, 4);
+  EXPECT_EQ(openCode("net\\B.TXT"), 0);
+  EXPECT_EQ(entries(dir_ / "Net"), std::vector<std::string>{"B.TXT"});
 #endif
 }
 
