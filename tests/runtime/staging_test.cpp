@@ -218,6 +218,38 @@ TEST(Staging, CheckedFormsKeepTheStageAndTheNameInTheFile) {
   EXPECT_EQ(entries(dir.path), (std::vector<std::string>{"1.msg", "2.MSG", "3.MSG"}));
 }
 
+// Without a next name, a name taken meanwhile ends the publish with 80
+// (file exists): the other program's file stays, and no temporary.
+TEST(Staging, ExclusiveWithoutANextNameFailsWith80) {
+  TempDir dir;
+  std::string first = dir.path.string() + "/1.MSG";
+  if (first.size() > 79) GTEST_SKIP() << "temporary directory name too long for a DOS name";
+  int stage = -1;
+  ASSERT_EQ(rt::dosOpenStage(first.c_str(), rt::StageMode::exclusive, "test", stage), 0);
+  writeStaged(first, "message");
+  writeFile(dir / "1.msg", "another program's");
+  EXPECT_EQ(rt::dosPublishStage(stage), 80);
+  EXPECT_EQ(entries(dir.path), std::vector<std::string>{"1.msg"});
+  EXPECT_EQ(readFile(dir / "1.msg"), "another program's");
+}
+
+#ifndef _WIN32
+// A directory so deep that the temporary's name (tag, 16 digits, ".tmp")
+// would not fit in a host path, though the entry's does: 3, nothing made.
+TEST(Staging, TemporaryNameTooLongIs3) {
+  TempDir dir;
+  fs::path deep = dir.path;
+  while (deep.string().size() < 4096 - 20 - 200) deep /= std::string(200, 'd');
+  deep /= std::string(4096 - 20 - deep.string().size() - 1, 'e');
+  fs::create_directories(deep);
+  bbstest::setEnvironment("DOS_DRIVE_Q", deep.string());
+  int stage = -1;
+  EXPECT_EQ(rt::dosOpenStage("Q:\\1.MSG", rt::StageMode::replace, "test", stage), 3);
+  bbstest::unsetEnvironment("DOS_DRIVE_Q");
+  EXPECT_TRUE(fs::is_empty(deep));
+}
+#endif
+
 // Leftovers of killed runs, with this tag and the temporary's form, go when
 // a stage opens in their directory; nothing else does. On Windows a
 // leftover must also be a minute old (a run lets go of its temporary just
