@@ -1,6 +1,7 @@
 // A file list is scanned in words of 64 bytes: a character 26 and a lone CR
 // are found wherever they fall, at the last byte of a word or the first of
-// the next one as anywhere else. One area for each place.
+// the next one as anywhere else, in the list's last word or in a whole one,
+// and after a line read one character at a time. One area for each place.
 #include <string>
 #include <vector>
 
@@ -23,28 +24,38 @@ struct Place {
 };
 
 TEST(ListWindow, EndMarkAndLoneCrAtTheWordEnds) {
-  const std::string entry = "BEFORE.ZIP    1048560";  // 21 characters, then its line end
+  const std::string entry = "BEFORE.ZIP    1048560";    // 21 characters, then its line end
+  const std::string tabbed = "\tTABBED.ZIP   1048560";  // read one character at a time
   const std::string next = listEntry("NEXT.ZIP", 1048560);
   std::vector<Place> places;
-  for (std::size_t at : {62u, 63u, 64u, 65u, 127u, 128u, 129u}) {
-    const std::string where = " at byte " + std::to_string(at);
-    // A 26 at the start of a line: the list ends there.
-    places.push_back({"26 first" + where,
-                      entry + "\r\n" + skipped(at - entry.size() - 2) + "\x1A" + next, "   1",
-                      "  1.0"});
-    // A 26 in the name column is an ordinary character.
-    places.push_back({"26 in the name" + where,
-                      skipped(at - 2) +
-                          "AB\x1A"
-                          "DEFGH.ZIP   1048560\r\n" +
-                          next,
-                      "   2", "  2.0"});
-    // A lone CR ends its line, and the entry after it counts.
-    places.push_back(
-        {"lone CR" + where, skipped(at - entry.size()) + entry + "\r" + next, "   2", "  2.0"});
-    // A CR LF with its CR there, the LF after it.
-    places.push_back(
-        {"CR LF" + where, skipped(at - entry.size()) + entry + "\r\n" + next, "   2", "  2.0"});
+  for (std::size_t at : {62u, 63u, 64u, 65u, 127u, 128u, 129u, 6399u, 6400u, 6401u}) {
+    // The place in the last, partial word of the list, or in a whole word
+    // with more lines after it.
+    for (const std::string& after : {std::string(), skipped(128) + skipped(128)}) {
+      const std::string where = " at " + std::to_string(at) + (after.empty() ? "" : ", more");
+      // A 26 at the start of a line: the list ends there.
+      places.push_back({"26 first" + where,
+                        entry + "\r\n" + skipped(at - entry.size() - 2) + "\x1A" + next + after,
+                        "   1", "  1.0"});
+      // A 26 in the name column is an ordinary character.
+      places.push_back({"26 in the name" + where,
+                        skipped(at - 2) +
+                            "AB\x1A"
+                            "DEFGH.ZIP   1048560\r\n" +
+                            next + after,
+                        "   2", "  2.0"});
+      // A lone CR ends its line, and the entry after it counts.
+      places.push_back({"lone CR" + where, skipped(at - entry.size()) + entry + "\r" + next + after,
+                        "   2", "  2.0"});
+      // A CR LF with its CR there, the LF after it.
+      places.push_back({"CR LF" + where, skipped(at - entry.size()) + entry + "\r\n" + next + after,
+                        "   2", "  2.0"});
+      // The same after a line with a tab, which is read one character at a
+      // time and skipped to its CR LF.
+      places.push_back({"tab, CR LF" + where,
+                        skipped(at - tabbed.size()) + tabbed + "\r\n" + next + after, "   2",
+                        "  2.0"});
+    }
   }
 
   Bbs bbs;
@@ -61,7 +72,7 @@ TEST(ListWindow, EndMarkAndLoneCrAtTheWordEnds) {
   bbstest::RunResult r = bbs.run();
   EXPECT_EQ(r.exitCode, 0) << r.output << r.errors;
   EXPECT_EQ(r.errors, "");
-  EXPECT_BYTES(expected + footer("  49", " 49.0"), bbs.display());
+  EXPECT_BYTES(expected + footer(" 180", "180.0"), bbs.display());
 }
 
 }  // namespace
