@@ -6,11 +6,11 @@
 #include <limits>
 #include <string_view>
 
+#include "listlines.h"
 #include "rt/diagnostic.h"
 #include "rt/failure.h"
 #include "rt/failurecause.h"
 #include "rt/recordfile.h"
-#include "rt/textfile.h"
 
 namespace quorvel {
 
@@ -105,42 +105,42 @@ void countEntries(Tally& tally, std::int32_t more) {
   tally.files = addCount(tally.files, more);
 }
 
-// Whether a line lies whole in the window and counts as the reads one by one
-// would count it: a blank-led line counts nothing; an entry needs its plain
-// number after the name column. Adds the entry's size to bytes.
-template <typename Sum>
-inline bool takeLine(const std::uint8_t* line, std::uint32_t length, std::int32_t& files,
-                     Sum& bytes) {
-  if (line[0] == ' ') return true;
-  if (length < 14) return false;  // the name column would run into the next line
-  rt::PlainNumber size = rt::plainNumberAt(line + 14);
-  if (size.length == 0) return false;
-  ++files;
-  bytes += size.value;
-  return true;
-}
-
 // Counts the lines that lie whole in the read window where they lie, with
-// what the reads one by one would give. The sizes of one window (plain
-// numbers: at most 99,999,999 each, and a window holds fewer than 4,096
-// entries) are summed as integers and added to the total at once, which is
+// what the reads one by one would give (listlines.h). The sizes of one
+// window are summed as integers and added to the total at once, which is
 // the total that adding them one by one gives as long as every sum on the
 // way is exact, below 2^53: so it is while the total is below 2^52; past it
 // they are added one by one.
+//
+// Most of a large list's time is spent here, a few nanoseconds a line, so
+// the way over the lines is made for the processor (listlines.h and
+// rt::takeWholeLines):
+// - a line's end is the next mark of the window (a CR, or another control
+//   character that the reads one by one must see), found from the marks of
+//   the window's 64-byte words without looking at the characters between;
+// - the next word's marks are taken without a branch when a word is used
+//   up, since where the lines end in the words is anyone's guess;
+// - an entry's size is read eight characters at a time, and its digits are
+//   added in 16-bit lanes, one for each place of a digit, which are weighed
+//   by their powers of ten once a window;
+// - on a processor with BMI1 and BMI2 the same code is built to use them.
+// A line that any of this cannot take (a control character in it, a size
+// that is not a plain number of up to eight digits after at most seven
+// blanks) stops the walk: the reads one by one take it in countList.
+// Whichever way a line is taken, it counts the same: the reads one by one
+// stay the rule, and the fast ways only take what they are sure to count
+// as those would. The counts are compared with the reads one by one at
+// every place of a word and of a read block (AreaReport tests, the
+// filelist fuzz target), and the display files of the benchmark's trees
+// with those of the build before.
 void countWholeLines(rt::TextFile& list, Tally& total) {
   std::int32_t files = 0;
   if (std::fabs(total.bytes) < 0x1p52) {
-    std::uint64_t bytes = 0;
-    rt::takeWholeLines(list, [&files, &bytes](const std::uint8_t* line, std::uint32_t length) {
-      return takeLine(line, length, files, bytes);
-    });
-    total.bytes += static_cast<double>(bytes);
+    listlines::WindowCount window = listlines::countWindow(list);
+    files = window.files;
+    total.bytes += static_cast<double>(window.bytes);
   } else {
-    double bytes = total.bytes;
-    rt::takeWholeLines(list, [&files, &bytes](const std::uint8_t* line, std::uint32_t length) {
-      return takeLine(line, length, files, bytes);
-    });
-    total.bytes = bytes;
+    files = listlines::countWindowOneByOne(list, total.bytes);
   }
   countEntries(total, files);
 }

@@ -97,19 +97,32 @@ std::uint32_t addCarriageReturns(const std::uint8_t* raw, std::uint32_t count,
 
 // ---- marks --------------------------------------------------------------
 
-// The marks of 64 bytes: bit k set when p[k] is 26 or less.
-std::uint64_t marksOf(const std::uint8_t* p) {
-#if defined(RT_SCAN_SSE2)
+// The marks of 64 bytes: bit k set when p[k] is 26 or less, except an LF
+// right after a CR; before is the character before p[0].
+std::uint64_t marksOf(const std::uint8_t* p, std::uint8_t before) {
   std::uint64_t m = 0;
-  for (int k = 0; k < 4; ++k)
-    m |= scan::bits(scan::atMost(scan::load(p + 16 * k), eof)) << (16 * k);
+  std::uint8_t previous = before;
+  for (unsigned k = 0; k < 64; ++k) {
+    std::uint8_t c = p[k];
+    m |= std::uint64_t{c <= eof && !(c == lf && previous == cr)} << k;
+    previous = c;
+  }
   return m;
-#else
-  std::uint64_t m = 0;
-  for (unsigned k = 0; k < 64; ++k) m |= std::uint64_t{p[k] <= eof} << k;
-  return m;
-#endif
 }
+
+#if defined(RT_SCAN_SSE2)
+// The same, 16 bytes to a step; the byte before p lies in the same array.
+std::uint64_t marksOfInside(const std::uint8_t* p) {
+  std::uint64_t m = 0;
+  for (int k = 0; k < 4; ++k) {
+    const std::uint8_t* at = p + 16 * k;
+    scan::Vector crLf =
+        scan::both(scan::equal(scan::load(at), lf), scan::equal(scan::load(at - 1), cr));
+    m |= scan::bits(scan::butNot(scan::atMost(scan::load(at), eof), crLf)) << (16 * k);
+  }
+  return m;
+}
+#endif
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 // Also finds out, in the same pass, which kinds of LF the blocks hold
@@ -125,15 +138,8 @@ __attribute__((target("avx2"))) unsigned markBlocksAvx2(const std::uint8_t* p, s
 #define RT_LOAD(at) _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at))
   // movemask gives 32 bits of an int; through uint32_t to keep them.
 #define RT_BITS(v) static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(v)))
-#define RT_MARK_BLOCK(i)                                                        \
-  do {                                                                          \
-    __m256i a = RT_LOAD(p + 64 * (i));                                          \
-    __m256i b = RT_LOAD(p + 64 * (i) + 32);                                     \
-    marks[i] = RT_BITS(_mm256_cmpeq_epi8(_mm256_min_epu8(b, limit), b)) << 32 | \
-               RT_BITS(_mm256_cmpeq_epi8(_mm256_min_epu8(a, limit), a));        \
-  } while (false)
   // The first block: the byte before it may lie outside the window's array.
-  RT_MARK_BLOCK(0);
+  marks[0] = marksOf(p, before);
   unsigned kinds = 0;
   for (std::uint32_t k = 0; k < 64; ++k) {
     if (p[k] != lf) continue;
@@ -142,25 +148,57 @@ __attribute__((target("avx2"))) unsigned markBlocksAvx2(const std::uint8_t* p, s
   __m256i lone = _mm256_setzero_si256();
   __m256i crLf = _mm256_setzero_si256();
   for (std::uint32_t i = 1; i < blocks; ++i) {
-    RT_MARK_BLOCK(i);
+    std::uint64_t m = 0;
     for (std::uint32_t half = 0; half < 64; half += 32) {
       const std::uint8_t* at = p + 64 * i + half;
-      __m256i isLf = _mm256_cmpeq_epi8(RT_LOAD(at), lfs);
+      __m256i v = RT_LOAD(at);
+      __m256i isLf = _mm256_cmpeq_epi8(v, lfs);
       __m256i afterCr = _mm256_cmpeq_epi8(RT_LOAD(at - 1), crs);
+      __m256i lfAfterCr = _mm256_and_si256(afterCr, isLf);
       lone = _mm256_or_si256(lone, _mm256_andnot_si256(afterCr, isLf));
-      crLf = _mm256_or_si256(crLf, _mm256_and_si256(afterCr, isLf));
+      crLf = _mm256_or_si256(crLf, lfAfterCr);
+      __m256i low = _mm256_cmpeq_epi8(_mm256_min_epu8(v, limit), v);
+      m |= RT_BITS(_mm256_andnot_si256(lfAfterCr, low)) << half;
     }
+    marks[i] = m;
   }
   if (!_mm256_testz_si256(lone, lone)) kinds |= mayHoldLoneLf;
   if (!_mm256_testz_si256(crLf, crLf)) kinds |= mayHoldCrLf;
   return kinds;
-#undef RT_MARK_BLOCK
 #undef RT_BITS
 #undef RT_LOAD
 }
+
+// The same with AVX-512BW: 64 bytes to a compare. The LFs right after a CR
+// come from the LFs' mask and the CRs' mask moved by one.
+__attribute__((target("avx512bw"))) unsigned markBlocksAvx512(const std::uint8_t* p,
+                                                              std::uint32_t blocks,
+                                                              std::uint64_t* marks,
+                                                              std::uint8_t before) {
+  const __m512i limit = _mm512_set1_epi8(eof);
+  const __m512i lfs = _mm512_set1_epi8(lf);
+  const __m512i crs = _mm512_set1_epi8(cr);
+  std::uint64_t carry = before == cr ? 1 : 0;  // a CR just before the block
+  std::uint64_t lone = 0;
+  std::uint64_t crLf = 0;
+  for (std::uint32_t i = 0; i < blocks; ++i) {
+    __m512i v = _mm512_loadu_si512(p + 64 * i);
+    std::uint64_t low = _mm512_cmple_epu8_mask(v, limit);
+    std::uint64_t isLf = _mm512_cmpeq_epi8_mask(v, lfs);
+    std::uint64_t isCr = _mm512_cmpeq_epi8_mask(v, crs);
+    std::uint64_t afterCr = isCr << 1 | carry;
+    carry = isCr >> 63;
+    std::uint64_t lfAfterCr = isLf & afterCr;
+    marks[i] = low & ~lfAfterCr;
+    lone |= isLf & ~afterCr;
+    crLf |= lfAfterCr;
+  }
+  return (lone != 0 ? mayHoldLoneLf : 0u) | (crLf != 0 ? mayHoldCrLf : 0u);
+}
 #endif
 
-// Marks the window's characters of 26 or less (TextFile::marks), and
+// Marks the window's characters of 26 or less but the LFs right after a CR
+// (TextFile::marks), and
 // notes which kinds of LF it may hold (TextFile::lineFeedKinds).
 void markWindow(TextFile& file) {
   const std::uint8_t* w = file.window;
@@ -179,23 +217,43 @@ void markWindow(TextFile& file) {
 #else
   static const bool avx2 = __builtin_cpu_supports("avx2");
 #endif
-  if (avx2) {
+#if defined(__AVX512BW__)
+  constexpr bool avx512 = true;
+#elif defined(CPU_FEATURE_ACTIVE)
+  static const bool avx512 = CPU_FEATURE_ACTIVE(AVX512BW);
+#else
+  static const bool avx512 = __builtin_cpu_supports("avx512bw");
+#endif
+  if (avx512) {
+    kinds = markBlocksAvx512(w, whole, file.marks, file.before);
+    i = whole;
+  } else if (avx2) {
     kinds = markBlocksAvx2(w, whole, file.marks, file.before);
     i = whole;
   }
 #endif
-  for (; i < whole; ++i) file.marks[i] = marksOf(w + 64 * i);
+  for (; i < whole; ++i) {
+#if defined(RT_SCAN_SSE2)
+    if (i > 0) {
+      file.marks[i] = marksOfInside(w + 64 * i);
+      continue;
+    }
+#endif
+    file.marks[i] = marksOf(w + 64 * i, i == 0 ? file.before : w[64 * i - 1]);
+  }
   if (file.end % 64 != 0) {
     std::uint64_t m = 0;
     for (std::uint32_t k = 64 * whole; k < file.end; ++k) {
-      m |= std::uint64_t{w[k] <= eof} << (k % 64);
-      if (w[k] == lf) {
-        std::uint8_t previous = k == 0 ? file.before : w[k - 1];
-        kinds |= previous == cr ? mayHoldCrLf : mayHoldLoneLf;
-      }
+      std::uint8_t previous = k == 0 ? file.before : w[k - 1];
+      bool lfAfterCr = w[k] == lf && previous == cr;
+      m |= std::uint64_t{w[k] <= eof && !lfAfterCr} << (k % 64);
+      if (w[k] == lf) kinds |= lfAfterCr ? mayHoldCrLf : mayHoldLoneLf;
     }
     file.marks[whole] = m;
+    ++whole;
   }
+  file.marks[whole] = 0;  // the two words after the characters
+  file.marks[whole + 1] = 0;
   file.lineFeedKinds = static_cast<std::uint8_t>(kinds);
 }
 

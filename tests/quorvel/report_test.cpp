@@ -1,9 +1,11 @@
 // The display file: which areas are shown, the row layout, the megabyte
 // figures and totals, and how the file lists are counted.
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "bbstree.h"
+#include "rt/textfile.h"
 
 namespace quorveltest {
 namespace {
@@ -177,6 +179,100 @@ TEST(AreaReport, EntryAcrossTheReadBlocks) {
   }
   bbs.setAreas(areas);
   expectDisplay(bbs, expected + footer("  40", " 40.0"));
+}
+
+// A list as the counter meets it in its read blocks of 64 KB, whose lines
+// it finds through marks kept 64 bytes to a word: entries whose line ends
+// lie at every place of a word and around the ends of the blocks, lines
+// longer than a word, and sizes in each form that it takes in place or
+// leaves to the reads one by one (eight blanks before the digits, eight
+// digits, the line end right after them).
+struct ListMaker {
+  std::string text;
+  long files = 0;
+  double bytes = 0;
+
+  // An entry of length characters with its CR LF (room for the size).
+  void entry(std::size_t length, long size, std::size_t blanksBefore) {
+    std::string line = "FILE" + std::to_string(files % 1000) + ".ZIP";
+    line.resize(14, ' ');
+    line += std::string(blanksBefore, ' ') + std::to_string(size);
+    if (line.size() + 2 < length) line += ' ';
+    line.resize(length - 2, 'd');
+    text += line + "\r\n";
+    ++files;
+    bytes += static_cast<double>(size);
+  }
+  // A line that counts nothing (three characters at least).
+  void skipped(std::size_t length) { text += " " + std::string(length - 3, 'x') + "\r\n"; }
+  // Skipped lines up to offset, at least 3 characters on.
+  void fillTo(std::size_t offset) {
+    while (text.size() + 200 < offset) skipped(100);
+    skipped(offset - text.size());
+  }
+  double megabytes() const { return bytes / 1048560.0; }  // a megabyte of 1048560 bytes
+};
+
+// Megabytes as the display file shows them, five characters wide.
+std::string shownMegabytes(double megabytes) {
+  char text[352];
+  std::string shown(text, static_cast<std::size_t>(rt::formatFixed(megabytes, 1, text)));
+  return std::string(shown.size() < 5 ? 5 - shown.size() : 0, ' ') + shown;
+}
+
+TEST(AreaReport, LinesAtTheEdgesOfWordsAndReadBlocks) {
+  std::vector<ListMaker> lists;
+  // Line ends at every place of a word, lines of up to 210 characters.
+  ListMaker words;
+  const long sizes[] = {7, 42, 512, 9999, 65536, 314568, 1048560, 99999999};
+  for (int i = 0; words.text.size() < 3 * 65536 + 5000; ++i) {
+    long size = sizes[i % 8];
+    std::size_t digits = std::to_string(size).size();
+    std::size_t blanksBefore = i % 3 == 0 ? 8 - digits : i % 3 == 1 ? 0 : 8;
+    std::size_t least = 14 + blanksBefore + digits + 2;
+    words.entry(i % 4 == 3 ? least : least + static_cast<std::size_t>(i * 37 % 190), size,
+                blanksBefore);
+    if (i % 5 == 0) words.skipped(3 + static_cast<std::size_t>(i % 70));
+  }
+  lists.push_back(words);
+  // An entry's CR LF, or a skipped line's, at each place around the end of
+  // the first and the second block, entries before and after.
+  for (std::size_t blockEnd : {std::size_t{65536}, std::size_t{131072}}) {
+    for (std::size_t cr = blockEnd - 3; cr <= blockEnd + 1; ++cr) {
+      for (bool skippedThere : {false, true}) {
+        ListMaker list;
+        for (int i = 0; i < 20; ++i) list.entry(40, 1000 + i, 4);
+        list.fillTo(cr - 38);
+        if (skippedThere) {
+          list.skipped(40);
+        } else {
+          list.entry(40, 123456, 2);
+        }
+        for (int i = 0; i < 20; ++i) list.entry(20 + static_cast<std::size_t>(i), 2000 + i, 0);
+        lists.push_back(list);
+      }
+    }
+  }
+  Bbs bbs;
+  std::vector<Area> areas;
+  std::string expected = header;
+  long files = 0;
+  double megabytes = 0;
+  for (std::size_t i = 0; i < lists.size(); ++i) {
+    std::string name = "L" + std::to_string(i) + ".LST";
+    areas.push_back({0, 0, "List " + std::to_string(i), "C:\\BBS\\" + name});
+    bbs.writeList("BBS/" + name, lists[i].text);
+    char count[16];
+    std::snprintf(count, sizeof count, "%4ld", lists[i].files);
+    expected += row(static_cast<long>(i) + 1, "List " + std::to_string(i), count,
+                    shownMegabytes(lists[i].megabytes()));
+    files += lists[i].files;
+    megabytes += lists[i].megabytes();
+  }
+  bbs.setAreas(areas);
+  char count[16];
+  std::snprintf(count, sizeof count, "%4ld", files);
+  expectDisplay(bbs, expected + footer(count, shownMegabytes(megabytes)));
 }
 
 // A list of more than 32767 entries is counted in full; the count then

@@ -88,11 +88,17 @@ struct TextFile {
   std::uint32_t nextLineFeed = 0;
   std::uint8_t before = 0;  // the character before window[0], 0 at the start
   // Bit i % 64 of marks[i / 64] is set when window[i] is 26 or less (a
-  // CR, an LF, the end mark or another control character), for i < end;
-  // the bits from end on are clear. Made when the window is filled, so
-  // that the inline skipLine finds a line's end with one look.
+  // CR, an LF, the end mark or another control character), for i < end,
+  // except an LF right after a CR: the first mark at or after a position
+  // is where a line that starts there ends, if it ends in CR LF (an LF is
+  // no line stop), and a line that ends in CR LF has its CR as the next
+  // mark after the line before it. The bits from end on are clear, and so
+  // are the two words after the
+  // last one that holds characters (takeWholeLines loads them before it
+  // knows whether it needs them). Made when the window is filled, so that
+  // the inline skipLine finds a line's end with one look.
   static constexpr std::uint32_t markWords = ReadAhead::size / 64;
-  std::uint64_t marks[markWords];
+  std::uint64_t marks[markWords + 2];
   // The kinds of LF the window may hold (1: after no CR, 2: after a CR),
   // found while it was marked: a kind it lacks is not searched for.
   std::uint8_t lineFeedKinds = 3;
@@ -234,7 +240,8 @@ inline std::uint32_t nextMark(const TextFile& file, std::uint32_t pos) {
 }
 
 // A line that ends in CR LF inside the window, with no other control
-// character before it: its end is the first mark at or after pos.
+// character before it than LFs right after a CR (which stop no line, and
+// carry no mark): its end is the first mark at or after pos.
 //
 // The end of the next line is looked up here too, and kept (stopFrom,
 // stopAt): it depends only on where that line starts, so the processor
@@ -330,8 +337,8 @@ inline std::int32_t unchecked::readInteger(TextFile& file) {
 // is pending.
 //
 // The marks are walked one word at a time: a line's end is the lowest mark
-// left in the word, and taking the line clears it and its LF's, so that
-// finding the next end does not wait for the position.
+// left in the word, and taking the line clears it, so that finding the next
+// end does not wait for the position.
 template <typename Take>
 inline void takeWholeLines(TextFile& file, Take&& take) {
   if (pendingError != 0) return;
@@ -339,32 +346,42 @@ inline void takeWholeLines(TextFile& file, Take&& take) {
   std::uint32_t pos = file.pos;
   std::uint32_t last = file.end >= 16 ? file.end - 16 : 0;  // the latest CR taken
   if (file.fast < last + 2) last = file.fast >= 2 ? file.fast - 2 : 0;
-  if (pos >= last) return;
+  // An LF right after a CR carries no mark: the reads one by one take a
+  // line that starts with one.
+  if (pos >= last || window[pos] == 10) return;
   // CR LF as one 16-bit load, in the host's byte order.
   constexpr std::uint16_t crLf = std::endian::native == std::endian::little ? 0x0A0D : 0x0D0A;
-  std::uint32_t base = pos & ~63u;  // the position of the word's bit 0
-  std::uint64_t bits = file.marks[pos / 64] & (~std::uint64_t{0} << (pos % 64));
+  const std::uint64_t* marks = file.marks;
+  std::uint32_t word = pos / 64;
+  std::uint64_t bits = marks[word] & (~std::uint64_t{0} << (pos % 64));
+  std::uint64_t next = marks[word + 1];  // the marks of the word after it
   for (;;) {
     while (bits == 0) {
       // No mark up to last: what follows is for the reads one by one.
-      base += 64;
-      if (base > last) {
+      ++word;
+      if (word * 64 > last) {
         file.pos = pos;
         return;
       }
-      bits = file.marks[base / 64];
-      // After a CR in bit 63 the LF is this word's bit 0, passed over already.
-      if (pos > base) bits &= bits - 1;
+      bits = next;
+      next = marks[word + 1];
     }
-    std::uint32_t at = base + static_cast<std::uint32_t>(std::countr_zero(bits));
+    std::uint32_t at = word * 64 + static_cast<std::uint32_t>(std::countr_zero(bits));
     std::uint16_t lineEnd;
     std::memcpy(&lineEnd, window + at, 2);
     if (at > last || lineEnd != crLf) break;
     if (!take(window + pos, at - pos)) break;
     pos = at + 2;
-    if (pos >= last) break;
-    bits &= bits - 1;  // the CR
-    bits &= bits - 1;  // its LF, unless that lies in the next word
+    bits &= bits - 1;  // the CR; its LF has no mark
+    // A word used up gives way to the next one without a branch, which
+    // would be a guess at every line (lines end anywhere in a word); the
+    // next word's marks were loaded while this word's lines were taken.
+    // (A mask rather than a condition, which a compiler may turn back into
+    // a branch.)
+    std::uint64_t usedUp = std::uint64_t{0} - std::uint64_t{bits == 0};
+    bits |= next & usedUp;
+    word -= static_cast<std::uint32_t>(usedUp);
+    next = marks[word + 1];
   }
   file.pos = pos;
 }
