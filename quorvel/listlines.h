@@ -9,7 +9,10 @@
 #if defined(__SSE2__) && defined(__x86_64__)
 #include <emmintrin.h>
 #endif
-#if defined(__x86_64__) && defined(__GLIBC__) && __has_include(<sys/platform/x86.h>)
+// (The C library's header is written for C, which clang does not take in
+// C++: a clang build asks through __builtin_cpu_supports.)
+#if defined(__x86_64__) && defined(__GLIBC__) && !defined(__clang__) && \
+    __has_include(<sys/platform/x86.h>)
 #include <sys/platform/x86.h>
 #endif
 

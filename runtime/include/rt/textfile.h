@@ -380,7 +380,7 @@ inline void takeWholeLines(TextFile& file, Take&& take) {
     // a branch.)
     std::uint64_t usedUp = std::uint64_t{0} - std::uint64_t{bits == 0};
     bits |= next & usedUp;
-    word -= static_cast<std::uint32_t>(usedUp);
+    word += static_cast<std::uint32_t>(usedUp & 1);
     next = marks[word + 1];
   }
   file.pos = pos;
