@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "bbstest.h"
 #include "dosname.h"
@@ -78,6 +79,38 @@ TEST(DosName, ParsesDrivesSeparatorsAndEmptyComponents) {
 std::int64_t aDayAhead() {
   auto now = std::chrono::system_clock::now() + std::chrono::hours(24);
   return std::chrono::duration_cast<std::chrono::nanoseconds>(now.time_since_epoch()).count();
+}
+
+// A new name in lower or upper case: every letter, Z as much as A.
+TEST(DosName, NewNamesInEitherCaseTakeEveryLetter) {
+  char out[64];
+  std::string az = "AZaz@[`{09.Tx";
+  std::size_t n = rt::spellNewName(az.data(), az.size(), rt::NameCase::lower, out, sizeof out);
+  EXPECT_EQ(std::string(out, n), "azaz@[`{09.tx");
+  n = rt::spellNewName(az.data(), az.size(), rt::NameCase::upper, out, sizeof out);
+  EXPECT_EQ(std::string(out, n), "AZAZ@[`{09.TX");
+}
+
+// A host path grows up to hostPathMax bytes with its zero, never past it;
+// dosHostPath cuts to the caller's buffer.
+TEST(DosName, HostPathsStayInTheirBuffers) {
+  std::vector<char> path(rt::hostPathMax + 16, 'x');
+  std::size_t length = 0;
+  path[0] = '\0';
+  ASSERT_EQ(rt::appendText(path.data(), length, std::string(4090, 'd').c_str()), 0);
+  EXPECT_EQ(rt::appendComponent(path.data(), length, "abcde", 5), -1);  // 4097 bytes
+  EXPECT_EQ(length, 4090u);
+  EXPECT_EQ(path[4090], '\0');
+  EXPECT_EQ(rt::appendComponent(path.data(), length, "abcd", 4), 0);  // 4096 bytes
+  EXPECT_EQ(length, 4095u);
+  EXPECT_EQ(path[4095], '\0');
+  EXPECT_EQ(path[4096], 'x');
+
+  char small[8];
+  std::memset(small, 'x', sizeof small);
+  EXPECT_EQ(rt::dosHostPath("SOMEFILE.TXT", small, 5), 0);
+  EXPECT_EQ(std::string(small), "SOME");
+  EXPECT_EQ(small[5], 'x');
 }
 
 // Dates a directory a day back, as one that has been left alone. POSIX

@@ -250,6 +250,48 @@ TEST(Staging, TemporaryNameTooLongIs3) {
 }
 #endif
 
+// Two stages at most are open at once: a third open fails with 4 and makes
+// nothing. A stage that is not open cannot be published (103), and a name
+// being staged is taken for an exclusive create (80).
+TEST(Staging, TwoSlotsAndTheStagedNames) {
+  TempDir dir;
+  std::string a = dir.path.string() + "/A.TXT", b = dir.path.string() + "/B.TXT",
+              c = dir.path.string() + "/C.TXT";
+  if (c.size() > 79) GTEST_SKIP() << "temporary directory name too long for a DOS name";
+  int first = -1, second = -1, third = -1;
+  ASSERT_EQ(rt::dosOpenStage(a.c_str(), rt::StageMode::replace, "test", first), 0);
+  ASSERT_EQ(rt::dosOpenStage(b.c_str(), rt::StageMode::replace, "test", second), 0);
+  EXPECT_EQ(rt::dosOpenStage(c.c_str(), rt::StageMode::replace, "test", third), 4);
+  EXPECT_EQ(third, -1);
+  rt::HostFile file;
+  EXPECT_EQ(rt::dosOpen(a.c_str(), rt::OpenMode::createExclusive, file), 80);
+  rt::dosDiscardStage(first);
+  rt::dosDiscardStage(second);
+  EXPECT_EQ(rt::dosPublishStage(first), 103);
+  EXPECT_EQ(rt::dosPublishStage(-1), 103);
+  EXPECT_TRUE(fs::is_empty(dir.path));
+}
+
+// A device is written as it is: its stage publishes nothing, and its slot
+// is free again afterwards.
+TEST(Staging, DeviceStageFreesItsSlot) {
+  TempDir dir;
+  std::string why = bbstest::makeDeviceNode(dir / "NUL.DEV", "null");
+  if (!why.empty()) GTEST_SKIP() << why;
+  std::string device = dir.path.string() + "/NUL.DEV", a = dir.path.string() + "/A.TXT",
+              b = dir.path.string() + "/B.TXT";
+  if (device.size() > 79) GTEST_SKIP() << "temporary directory name too long for a DOS name";
+  int stage = -1;
+  ASSERT_EQ(rt::dosOpenStage(device.c_str(), rt::StageMode::replace, "test", stage), 0);
+  EXPECT_EQ(rt::dosPublishStage(stage), 0);
+  int first = -1, second = -1;
+  EXPECT_EQ(rt::dosOpenStage(a.c_str(), rt::StageMode::replace, "test", first), 0);
+  EXPECT_EQ(rt::dosOpenStage(b.c_str(), rt::StageMode::replace, "test", second), 0);
+  rt::dosDiscardStage(first);
+  rt::dosDiscardStage(second);
+  EXPECT_EQ(entries(dir.path), std::vector<std::string>{"NUL.DEV"});
+}
+
 // Leftovers of killed runs, with this tag and the temporary's form, go when
 // a stage opens in their directory; nothing else does. On Windows a
 // leftover must also be a minute old (a run lets go of its temporary just
