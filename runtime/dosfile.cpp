@@ -1197,6 +1197,7 @@ void dosExamineName(const char* dosName, NameFacts& facts) {
   facts.diskFull = hostLastErrorWasDiskFull();
   facts.directoryLocked = false;
   facts.unreadable = facts.exists && !hostMayRead(r.path, r.stat.directory);
+  facts.unwritable = facts.exists && !r.stat.directory && !hostMayWrite(r.path);
   facts.directoryClosed = false;
   if (resolved && !r.stat.directory && r.path[0] != '\0') {
     char directory[hostPathMax];

@@ -100,9 +100,13 @@ void addDirectoryOf(TextOut& out, std::string_view hostPath) {
 const char* accessCause(const NameFacts& facts) {
   if (facts.directory)
     return facts.unreadable ? ": the directory may not be read" : ": it is a directory";
-  if (facts.unreadable)
-    return facts.readOnly ? ": the file may not be read or written" : ": the file may not be read";
-  return facts.readOnly ? ": the file is read-only" : ": the host does not permit it";
+  if (facts.unreadable) {
+    return facts.readOnly || facts.unwritable ? ": the file may not be read or written"
+                                              : ": the file may not be read";
+  }
+  return facts.readOnly     ? ": the file is read-only"
+         : facts.unwritable ? ": the file may not be written"
+                            : ": the host does not permit it";
 }
 
 // What the host shows for the name, where it adds to the number's meaning.

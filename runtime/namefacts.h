@@ -32,6 +32,9 @@ struct NameFacts {
   // The entry may not be read by this process: a file it may not open for
   // reading, a directory it may not list.
   bool unreadable = false;
+  // The file may not be written by this process, its owner write bit set
+  // or not (another user's file, a read-only file system).
+  bool unwritable = false;
   // No entry was found because the directory that would hold it may not be
   // listed or searched by this process.
   bool directoryClosed = false;

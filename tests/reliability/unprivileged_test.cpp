@@ -67,6 +67,7 @@ struct Refused {
   const char* errors;
   Outcome outcome;
   const char* lowered = nullptr;  // an entry renamed in small letters first
+  bool othersFile = false;        // the target is left to root, not given away
 };
 
 void PrintTo(const Refused& c, std::ostream* os) {
@@ -120,6 +121,14 @@ const Refused refused[] = {
      "directory takes no new file from this user",
      Outcome::display},
     {"UnlistedDisplayDirectory", true, "BBS/DISPLAY", unlistedDirectory, 0, "", Outcome::display},
+    // Another user's file that this one may read but not write.
+    {"AnotherUsersDisplayFile", true, "BBS/DISPLAY/DIRSALL.BBS",
+     fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+         fs::perms::others_read,
+     5,
+     "quorvel: C:\\BBS\\DISPLAY\\DIRSALL.BBS (ROOT/BBS/DISPLAY/DIRSALL.BBS): access denied: the "
+     "file may not be written (run-time error 005)",
+     Outcome::nothingChanged, nullptr, true},
     {"WriteOnlyLog", false, "FAX/FAX.LOG", writeOnly, 5,
      "pellucid: C:\\FAX\\FAX.LOG (ROOT/FAX/FAX.LOG): access denied: the file may not be read "
      "(run-time error 005)",
@@ -157,6 +166,10 @@ TEST_P(Unprivileged, RunAndCheckSayWhatRefusedThem) {
   const path& root = c.quorvel ? q.dir.path : p.dir.path;
   std::string why = giveAway(root);
   if (!why.empty()) GTEST_SKIP() << why;
+  if (c.othersFile) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root can leave a file to another user";
+    ASSERT_EQ(lchown((root / c.target).c_str(), 0, 0), 0);
+  }
   if (c.lowered != nullptr) {
     path entry = root / c.lowered;
     std::string name = entry.filename().string();
@@ -171,7 +184,7 @@ TEST_P(Unprivileged, RunAndCheckSayWhatRefusedThem) {
 
   bbstest::RunResult check = runAsUser(program, {"--check", control}, options);
   bbstest::RunResult r = runAsUser(program, {control}, options);
-  fs::permissions(root / c.target, fs::perms::owner_all);
+  if (!c.othersFile) fs::permissions(root / c.target, fs::perms::owner_all);
 
   EXPECT_EQ(r.exitCode, c.exitCode) << r.output << r.errors;
   if (c.exitCode != 0 && c.exitCode != 9) EXPECT_REPORT(r, c.exitCode);

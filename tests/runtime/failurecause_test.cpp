@@ -91,6 +91,20 @@ TEST(FailureCause, WhatTheHostShows) {
   EXPECT_EQ(cause(3, "Q:\\BBS\\FILE.DAT"), "path not found: no directory " + root + "/gone");
   bbstest::unsetEnvironment("DOS_DRIVE_Q");
 }
+
+// A relative name is shown from the current directory; the current
+// directory itself as that directory.
+TEST(FailureCause, RelativeNamesFromTheCurrentDirectory) {
+  bbstest::TempDir dir;
+  bbstest::writeFile(dir / "NET" / "1.MSG", "x");
+  fs::path saved = fs::current_path();
+  fs::current_path(dir.path);
+  std::string here = fs::current_path().generic_string();
+  EXPECT_EQ(file("."), ". (" + here + ")");
+  EXPECT_EQ(file("NET\\1.MSG"), "NET\\1.MSG (" + here + "/NET/1.MSG)");
+  EXPECT_EQ(file(".\\NET"), ".\\NET (" + here + "/NET)");
+  fs::current_path(saved);
+}
 #endif
 
 }  // namespace
