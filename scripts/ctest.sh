@@ -8,5 +8,6 @@
 set -euo pipefail
 build=$1
 shift
-ctest --test-dir "$build" --output-on-failure "$@" |
+# A test that hangs fails after 15 minutes instead of holding CI to its end.
+ctest --test-dir "$build" --output-on-failure --timeout 900 "$@" |
   grep -Ev '^Internal ctest changing into directory|^ +Start +[0-9]+: |^ *[0-9]+/[0-9]+ Test +#[0-9]+: .* Passed +[0-9.]+ sec$'

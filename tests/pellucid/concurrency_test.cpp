@@ -58,10 +58,12 @@ TEST(Concurrency, TwentyRunsAtOnceGiveTwentyDistinctCompleteMessages) {
 #ifndef _WIN32
   // The writing end opens once a run waits at the gate. Without waiting for
   // it in open: runs that all ended before the gate would hang the test.
+  // Not inherited: a run started after this open would hold the writing end
+  // and never see the end of its log.
   int gate = -1;
   auto opened = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (gate < 0 && std::chrono::steady_clock::now() < opened) {
-    gate = ::open((dir / "GATE").c_str(), O_WRONLY | O_NONBLOCK);
+    gate = ::open((dir / "GATE").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
     if (gate < 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   EXPECT_GE(gate, 0) << "no run opened its log";
