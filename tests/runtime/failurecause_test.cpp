@@ -4,6 +4,7 @@
 
 #include "bbstest.h"
 #include "rt/failurecause.h"
+#include "rt/textfile.h"
 
 namespace {
 
@@ -51,6 +52,39 @@ TEST(FailureCause, CutToFit) {
 TEST(FailureCause, StandardStreams) {
   EXPECT_EQ(file("", 0), "standard input");
   EXPECT_EQ(file("", 1), "standard output");
+}
+
+// The words for a number that readInteger could not take go with the next
+// failure of 106 on that file, once: not with another failure of the file,
+// and not with a later 106 that no read noted. A field that readNumberField
+// named before is not this number's name.
+TEST(FailureCause, BadNumberWordsOnlyForTheNextBadNumberOfItsFile) {
+  bbstest::TempDir dir;
+  bbstest::writeFile(dir / "N.TXT", "5 12a\r\n");
+  std::string name = (dir / "N.TXT").string();
+  rt::TextFile f;
+  rt::assign(f, name);
+  rt::unchecked::openRead(f);
+  EXPECT_EQ(rt::readNumberField(f, "the file size"), 5);
+  (void)rt::unchecked::readInteger(f);
+  ASSERT_EQ(rt::ioResult(), 106);
+  rt::unchecked::close(f);
+  (void)rt::ioResult();
+  auto line = [&](std::uint16_t code) {
+    testing::internal::CaptureStderr();
+    rt::writeFailureDiagnostic(code, true, name, 0, "");
+    return testing::internal::GetCapturedStderr();
+  };
+  std::string other = line(2);
+  EXPECT_NE(other.find("file not found"), std::string::npos) << other;
+  EXPECT_EQ(other.find("12a"), std::string::npos) << other;
+  std::string bad = line(106);
+  EXPECT_NE(bad.find(", line 1: bad numeric format: the text \"12a\" is not a whole number"),
+            std::string::npos)
+      << bad;
+  std::string again = line(106);
+  EXPECT_NE(again.find("bad numeric format: a number that cannot be read"), std::string::npos)
+      << again;
 }
 
 #ifndef _WIN32  // drive letters without a mapping are Windows' own drives there
