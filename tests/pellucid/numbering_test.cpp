@@ -27,8 +27,10 @@ const NumberCase numberCases[] = {
     {"gapsAreFilled", {"1.MSG", "2.MSG", "4.MSG"}, "3.MSG"},
     {"lowerCaseNamesAreTaken", {"1.msg", "2.Msg"}, "3.MSG"},
     {"leadingZerosAreOtherNames", {"1.MSG", "2.MSG", "03.MSG", "007.MSG"}, "3.MSG"},
+    // 1.LRF: each letter one bit from M, S and G; 4294967297 would wrap to 1.
     {"otherNamesDoNotCount",
-     {"1.MSG.BAK", "1.TXT", "1MSG", "0.MSG", "32768.MSG", "-1.MSG"},
+     {"1.MSG.BAK", "1.TXT", "1MSG", "0.MSG", "32768.MSG", "-1.MSG", "1.LRF", "1.MS",
+      "4294967297.MSG"},
      "1.MSG"},
     {"highNumbersLeaveLowOnesFree", {"2.MSG", "32767.MSG"}, "1.MSG"},
     // Six digits or more are no number, even where they would wrap 32 bits

@@ -62,6 +62,19 @@ TEST(Staging, ReplaceIsInvisibleUntilPublished) {
   EXPECT_EQ(entries(dir.path), std::vector<std::string>{"DIRSALL.BBS"});
 }
 
+// A staged file created again is cut as any file is: only the new text is
+// published (the file just made, still empty, is not cut at all).
+TEST(Staging, CreatedAgainHoldsOnlyTheNewText) {
+  TempDir dir;
+  std::string name = hostName(dir / "DIRSALL.BBS");
+  int stage = -1;
+  ASSERT_EQ(rt::dosOpenStage(name.c_str(), rt::StageMode::replace, "test", stage), 0);
+  writeStaged(name, "the first, longer text");
+  writeStaged(name, "second");
+  EXPECT_EQ(rt::dosPublishStage(stage), 0);
+  EXPECT_EQ(readFile(dir / "DIRSALL.BBS"), "second");
+}
+
 // The entry keeps the spelling it has; a DOS name in another case finds it.
 TEST(Staging, ReplaceKeepsTheSpelling) {
   TempDir dir;
