@@ -184,6 +184,9 @@ const std::vector<Broken>& brokenCases() {
         "! drop file: C:\\BBS\\VARNIK.SYS: drive C: is not mapped; set DOS_DRIVE_C to its host "
         "directory (3); a real run shows \"ERROR:  VARNIK.SYS was not found.\" and "
         "ends with exit code 9",
+        "  MWORK\\MCONF.DAT and MWORK\\FAREA.DAT: not read: the home directory is not known",
+        "  user supplement file MWORK\\USERS.SUP: not read: it needs the home directory, both "
+        "counts and the user number",
         "  areas: not read: the home directory is not known"}},
       {"LfOnlyDropFile",
        [](const path& bbs) { lfOnly(bbs / "VARNIK.SYS"); },
