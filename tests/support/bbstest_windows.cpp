@@ -205,10 +205,19 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
     startup.hStdInput = childInput;
     startup.hStdOutput = out.write;
     startup.hStdError = errs.write;
-    BOOL started =
-        CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, environment.data(),
-                       directory.empty() ? nullptr : directory.c_str(), &startup, &process);
-    DWORD error = GetLastError();
+    // Under wine, with many processes starting at once, a start now and then
+    // fails inside wine itself (error 1359, an internal error): it is tried
+    // again, up to three times. A program that is not there is not.
+    BOOL started = FALSE;
+    DWORD error = 0;
+    for (int tries = 0; tries < 3 && !started; ++tries) {
+      if (tries > 0) Sleep(200);
+      started =
+          CreateProcessA(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, environment.data(),
+                         directory.empty() ? nullptr : directory.c_str(), &startup, &process);
+      error = started ? 0 : GetLastError();
+      if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) break;
+    }
     closeHandle(childInput);
     in.read = nullptr;
     closeHandle(out.write);
