@@ -402,6 +402,58 @@ TEST_F(DosLayer, SettledLargeListingKeepsNamesInMixedCase) {
   EXPECT_EQ(entries(dir_ / "NET").size(), static_cast<std::size_t>(names + 1));
 }
 
+// A listing that its visitor stopped, or one of more names than are
+// remembered (65,536), tells nothing about the names it did not keep. (The
+// names are in mixed case, so that neither the lower- nor the upper-case
+// spelling, which a busy directory's look-up also tries, finds them.)
+TEST_F(DosLayer, ExclusiveCreateAfterAStoppedListingReadsTheDirectory) {
+  for (const char* n : {"aB1", "aB2", "aB3"}) bbstest::writeFile(dir_ / "NET" / n, "");
+  ageDirectory(dir_ / "NET");
+  std::string first;
+  auto stop = [](void* context, const char* name) {
+    *static_cast<std::string*>(context) = name;
+    return false;
+  };
+  ASSERT_EQ(rt::dosListDirectory("NET", stop, &first), 0);
+  rt::HostFile file;
+  for (const char* n : {"NET\\Ab1", "NET\\Ab2", "NET\\Ab3"}) {
+    EXPECT_EQ(rt::dosOpen(n, rt::OpenMode::createExclusive, file), 80) << n << " after " << first;
+  }
+}
+
+#ifndef _WIN32
+TEST_F(DosLayer, ExclusiveCreateAfterAListingOfTooManyNamesReadsTheDirectory) {
+  constexpr int names = 65'537;
+  fs::create_directory(dir_ / "NET");
+  for (int k = 0; k < names; ++k) {
+    std::string name = "NET/nX" + std::to_string(k);
+    int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    ASSERT_GE(fd, 0) << name;
+    ::close(fd);
+  }
+  ageDirectory(dir_ / "NET");
+  // A visitor that stops is not called again, though the names fill many
+  // reads from the host.
+  int calls = 0;
+  auto stop = [](void* n, const char*) { return ++*static_cast<int*>(n), false; };
+  ASSERT_EQ(rt::dosListDirectory("NET", stop, &calls), 0);
+  EXPECT_EQ(calls, 1);
+  auto none = [](void*, const char*) { return true; };
+  ASSERT_EQ(rt::dosListDirectory("NET", none, nullptr), 0);
+  // The name the listing met last is the one not remembered.
+  std::string last;
+  auto keepLast = [](void* context, const char* name) {
+    *static_cast<std::string*>(context) = name;
+    return true;
+  };
+  ASSERT_EQ(rt::dosListDirectory("NET", keepLast, &last), 0);
+  ASSERT_EQ(last.substr(0, 2), "nX");
+  std::string other = "NET\\Nx" + last.substr(2);
+  rt::HostFile file;
+  EXPECT_EQ(rt::dosOpen(other.c_str(), rt::OpenMode::createExclusive, file), 80) << other;
+}
+#endif
+
 TEST_F(DosLayer, ExclusiveCreateInABusyDirectorySeesOtherProgramsSpellings) {
   // Changed just now: a name added within the same clock tick may leave the
   // directory's time as it was, so the listing alone cannot be trusted.
