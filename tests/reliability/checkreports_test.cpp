@@ -56,7 +56,10 @@ void expectTheRunsReports(const std::string& program, const std::vector<std::str
     calls = callsMade(logs / "run.log", tree.dir.path);
   }
   int reports = 0;
-  for (const auto& [call, file] : calls) {
+  for (const auto& made : calls) {
+    // Plain references: clang before 16 cannot capture a structured binding.
+    const std::string& call = made.first;
+    const std::string& file = made.second;
     if (call != "open" && call != "read" && call != "close") continue;
     if (file.rfind(createdIn, 0) == 0) continue;
     SCOPED_TRACE(call + " " + file + " fails");
