@@ -80,7 +80,8 @@ TEST(PellucidDiagnostics, NotSentWithoutTheLocalBit) {
 #ifndef _WIN32
 // What the line of a bad configuration says: the line, the text and the
 // field of a bad attribute, and the form of an address that is missing.
-// The report and the exit code stay those of 106.
+// The report and the exit code stay those of 106. Under DOS_LINE_ENDS=any
+// the CR LF of each line still counts as one line end.
 TEST(PellucidDiagnostics, BadConfigurationSaysWhatToWrite) {
   struct Case {
     const char* name;
@@ -105,14 +106,18 @@ TEST(PellucidDiagnostics, BadConfigurationSaysWhatToWrite) {
        ": bad numeric format: the address has no \"/\" after its \":\": write zone:net/node"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    NoticeTree tree(config(c.addressLines));
-    RunResult r = tree.run();
-    EXPECT_EQ(r.exitCode, 106);
-    EXPECT_TRUE(isReport(r.output, 106, configModule)) << r.output;
-    EXPECT_EQ(bbstest::rootShown(r.errors, tree.dir.path),
-              "pellucid: NOTICE.CFG (ROOT/NOTICE.CFG)" + c.line + " (run-time error 106)\n");
-    EXPECT_TRUE(fs::is_empty(tree.net));
+    for (const char* lineEnds : {"", "DOS_LINE_ENDS=any"}) {
+      SCOPED_TRACE(std::string(c.name) + " " + lineEnds);
+      NoticeTree tree(config(c.addressLines));
+      RunOptions options;
+      if (lineEnds[0] != '\0') options.extraEnvironment = {lineEnds};
+      RunResult r = tree.run(options);
+      EXPECT_EQ(r.exitCode, 106);
+      EXPECT_TRUE(isReport(r.output, 106, configModule)) << r.output;
+      EXPECT_EQ(bbstest::rootShown(r.errors, tree.dir.path),
+                "pellucid: NOTICE.CFG (ROOT/NOTICE.CFG)" + c.line + " (run-time error 106)\n");
+      EXPECT_TRUE(fs::is_empty(tree.net));
+    }
   }
 }
 

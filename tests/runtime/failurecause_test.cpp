@@ -34,7 +34,10 @@ TEST(FailureCause, WordsForNumbers) {
        {Case{4, "too many open files"}, Case{100, "read failure: the file ends inside a record"},
         Case{101, "write failure: the disk is full or the file-size limit is reached"},
         Case{106, "bad numeric format: a number that cannot be read"}, Case{152, "drive not ready"},
-        Case{201, "value out of range"}, Case{215, "arithmetic overflow"}, Case{77, "error 77"}}) {
+        Case{201, "value out of range"}, Case{215, "arithmetic overflow"}, Case{77, "error 77"},
+        Case{32, "sharing violation: the file is in use"},
+        Case{33, "lock violation: the file is in use"}, Case{103, "file not open"},
+        Case{104, "file not open for reading"}, Case{105, "file not open for writing"}}) {
     SCOPED_TRACE(c.code);
     EXPECT_EQ(cause(c.code, "C:\\ANY\\NAME.DAT"), c.words);
     EXPECT_EQ(cause(c.code, ""), c.words);
@@ -137,6 +140,7 @@ TEST(FailureCause, RelativeNamesFromTheCurrentDirectory) {
   EXPECT_EQ(file("."), ". (" + here + ")");
   EXPECT_EQ(file("NET\\1.MSG"), "NET\\1.MSG (" + here + "/NET/1.MSG)");
   EXPECT_EQ(file(".\\NET"), ".\\NET (" + here + "/NET)");
+  EXPECT_EQ(file("\\"), "\\ (/)");  // the root: a host path of one character
   fs::current_path(saved);
 }
 #endif

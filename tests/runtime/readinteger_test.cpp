@@ -98,4 +98,23 @@ TEST(ReadIntegerSequence, ThirtyThirdDigitIsNextToken) {
   rt::close(f);
 }
 
+// A number converted in place ends at a character of 32 or less only: one
+// that runs on into "!" (33) is no number, as the general path says.
+TEST(ReadIntegerSequence, NumberInPlaceEndsOnlyAtABlank) {
+  for (const char* after : {"!", "\"", "a"}) {
+    SCOPED_TRACE(after);
+    bbstest::TempDir dir;
+    bbstest::writeFile(dir / "N.TXT", std::string("a 12") + after + " x" + std::string(40, 'y'));
+    rt::pendingError = 0;
+    rt::TextFile f;
+    rt::assign(f, (dir / "N.TXT").string());
+    rt::openRead(f);
+    EXPECT_EQ(rt::readChar(f), 'a');  // the window is read in: the number lies in it
+    EXPECT_EQ(rt::unchecked::readInteger(f), 0);
+    EXPECT_EQ(rt::ioResult(), 106);
+    EXPECT_EQ(std::string(rt::readLine(f, 255).view()), " x" + std::string(40, 'y'));
+    rt::close(f);
+  }
+}
+
 }  // namespace
