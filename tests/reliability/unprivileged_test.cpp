@@ -8,6 +8,7 @@
 
 // Other users and mode bits: POSIX only.
 #ifndef _WIN32
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -68,6 +69,7 @@ struct Refused {
   Outcome outcome;
   const char* lowered = nullptr;  // an entry renamed in small letters first
   bool othersFile = false;        // the target is left to root, not given away
+  bool othersGroup = false;       // the target's group is left to root's
 };
 
 void PrintTo(const Refused& c, std::ostream* os) {
@@ -129,6 +131,15 @@ const Refused refused[] = {
      "quorvel: C:\\BBS\\DISPLAY\\DIRSALL.BBS (ROOT/BBS/DISPLAY/DIRSALL.BBS): access denied: the "
      "file may not be written (run-time error 005)",
      Outcome::nothingChanged, nullptr, true},
+    // A display file of the user's in a group the user is not in: a new
+    // file could not have that group, so the file is written in place.
+    {"DisplayFileOfAnotherGroup", true, "BBS/DISPLAY/DIRSALL.BBS",
+     fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+         fs::perms::group_write | fs::perms::others_read,
+     0,
+     "quorvel: C:\\BBS\\DISPLAY\\DIRSALL.BBS: written in place, not replaced whole: a new file "
+     "could not keep its owner, group and mode",
+     Outcome::display, nullptr, false, true},
     {"WriteOnlyLog", false, "FAX/FAX.LOG", writeOnly, 5,
      "pellucid: C:\\FAX\\FAX.LOG (ROOT/FAX/FAX.LOG): access denied: the file may not be read "
      "(run-time error 005)",
@@ -166,9 +177,9 @@ TEST_P(Unprivileged, RunAndCheckSayWhatRefusedThem) {
   const path& root = c.quorvel ? q.dir.path : p.dir.path;
   std::string why = giveAway(root);
   if (!why.empty()) GTEST_SKIP() << why;
-  if (c.othersFile) {
+  if (c.othersFile || c.othersGroup) {
     if (geteuid() != 0) GTEST_SKIP() << "only root can leave a file to another user";
-    ASSERT_EQ(lchown((root / c.target).c_str(), 0, 0), 0);
+    ASSERT_EQ(lchown((root / c.target).c_str(), c.othersFile ? 0 : testUser, 0), 0);
   }
   if (c.lowered != nullptr) {
     path entry = root / c.lowered;
@@ -184,7 +195,7 @@ TEST_P(Unprivileged, RunAndCheckSayWhatRefusedThem) {
 
   bbstest::RunResult check = runAsUser(program, {"--check", control}, options);
   bbstest::RunResult r = runAsUser(program, {control}, options);
-  if (!c.othersFile) fs::permissions(root / c.target, fs::perms::owner_all);
+  if (!c.othersFile && !c.othersGroup) fs::permissions(root / c.target, fs::perms::owner_all);
 
   EXPECT_EQ(r.exitCode, c.exitCode) << r.output << r.errors;
   if (c.exitCode != 0 && c.exitCode != 9) EXPECT_REPORT(r, c.exitCode);
@@ -193,6 +204,11 @@ TEST_P(Unprivileged, RunAndCheckSayWhatRefusedThem) {
     EXPECT_EQ(errors, "");
   } else {
     EXPECT_EQ(lastLine(errors), c.errors);
+  }
+  if (c.othersGroup) {
+    struct stat s;
+    ASSERT_EQ(lstat((root / c.target).c_str(), &s), 0);
+    EXPECT_EQ(s.st_gid, 0u) << "the file keeps its group";
   }
   Snapshot after = bbstest::snapshot(root);
   switch (c.outcome) {
