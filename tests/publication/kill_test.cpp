@@ -211,6 +211,10 @@ TEST(InterruptedAtEveryCall, BothPrograms) {
     }
     std::cout << "measured: interrupted at " << call << ": quorvel N=1.." << q.points << ": "
               << q.text() << "; pellucid N=1.." << p.points << ": " << p.text() << "\n";
+    // The interrupt still ends the run once the output is staged: the
+    // holding back around a stage's change of state lets it through after.
+    EXPECT_GT(q.counts["own incomplete"] + q.counts["new"], 0) << call;
+    EXPECT_GT(p.counts["header and part"] + p.counts["whole message"], 0) << call;
   }
 }
 

@@ -451,6 +451,24 @@ TEST(Staging, HardLinksSeeTheNewFile) {
   EXPECT_EQ(fs::hard_link_count(dir / "DIRSALL.BBS"), 2u);
   EXPECT_EQ(entries(dir.path).size(), 2u) << "no temporary file";
 }
+
+// A relative link in the current directory, to a name shorter than its
+// own: written through to that name, from the current directory.
+TEST(Staging, RelativeLinkInTheCurrentDirectory) {
+  TempDir dir;
+  fs::path saved = fs::current_path();
+  fs::current_path(dir.path);
+  writeFile(dir / "R.BBS", "old");
+  fs::create_symlink("R.BBS", dir / "DIRSALL.BBS");
+  int stage = -1;
+  EXPECT_EQ(rt::dosOpenStage("DIRSALL.BBS", rt::StageMode::replace, "test", stage), 0);
+  writeStaged("DIRSALL.BBS", "new");
+  EXPECT_EQ(rt::dosPublishStage(stage), 0);
+  fs::current_path(saved);
+  EXPECT_TRUE(fs::is_symlink(dir / "DIRSALL.BBS"));
+  EXPECT_EQ(readFile(dir / "R.BBS"), "new");
+  EXPECT_EQ(entries(dir.path), (std::vector<std::string>{"DIRSALL.BBS", "R.BBS"}));
+}
 #endif
 
 }  // namespace
