@@ -87,6 +87,13 @@ TEST(RunError, LongProgramNameIsCutTo31Characters) {
 #endif
 }
 
+// The command line as DOS passes it keeps its first 127 characters.
+TEST(Runtime, CommandLineKeeps127Characters) {
+  auto r = runProgram(RUNTIME_CHILD_EXE, {"args", std::string(200, 'x')});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.output, "[args][" + std::string(122, 'x') + "][][]");
+}
+
 TEST(Runtime, ArgumentsAreBlankSeparatedRuns) {
   auto r = runProgram(RUNTIME_CHILD_EXE, {"args", "a b", "\tc", ""});
   EXPECT_EQ(r.exitCode, 0);
