@@ -11,8 +11,6 @@
 #include "pellucidtest.h"
 
 #ifndef _WIN32
-#include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -43,28 +41,12 @@ bool holdsTemporary(const fs::path& directory) {
 RaceResult runWhileTaking(const NoticeTree& tree, const fs::path& netmail,
                           const std::string& taken) {
   TempDir scratch;
-  const fs::path outputFile = scratch / "output";
-  std::vector<std::string> command = commandLine(PELLUCID_EXE, {"NOTICE.CFG"});
-  std::vector<char*> argv;
-  for (std::string& word : command) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  int log[2];
-  if (pipe(log) != 0) return {};
-  pid_t pid = fork();
-  if (pid == 0) {
-    dup2(log[0], 0);
-    close(log[0]);
-    close(log[1]);
-    int out = open(outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    dup2(out, 1);
-    close(out);
-    if (chdir(tree.dir.path.c_str()) != 0) _exit(126);
-    unsetenv("DOS_NAME_CASE");
-    unsetenv("PELLUCID_OWN_ADDRESS");
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  close(log[0]);
+  Launch launch;
+  launch.workingDirectory = tree.dir.path;
+  launch.removeEnvironment = {"DOS_NAME_CASE", "PELLUCID_OWN_ADDRESS"};
+  launch.output = scratch / "output";
+  launch.inputPipe = true;
+  Started started = start(PELLUCID_EXE, {"NOTICE.CFG"}, launch);
   RaceResult result;
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (!(result.staged = holdsTemporary(netmail)) &&
@@ -72,13 +54,11 @@ RaceResult runWhileTaking(const NoticeTree& tree, const fs::path& netmail,
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   writeFile(netmail / taken, "another program's message");
-  EXPECT_EQ(write(log[1], standardLog.data(), standardLog.size()),
+  EXPECT_EQ(write(started.input, standardLog.data(), standardLog.size()),
             static_cast<ssize_t>(standardLog.size()));
-  close(log[1]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  result.output = readFile(outputFile);
+  close(started.input);
+  result.exitCode = wait(started);
+  result.output = readFile(launch.output);
   return result;
 }
 

@@ -99,6 +99,9 @@ struct Launch {
   // same file for both is opened once). runProgram reads both itself.
   fs::path output;
   fs::path errors;
+  // For start(): standard input a pipe whose other end the test holds
+  // (Started::input), to write when it will and close, instead of /dev/null.
+  bool inputPipe = false;
 };
 // The older name of Launch, for the tests that still use it.
 using RunOptions = Launch;
@@ -130,14 +133,17 @@ std::vector<std::string> commandLine(const std::string& program,
                                      const std::vector<std::string>& arguments);
 
 // Runs a program to its end and gives back its exit code and everything it
-// wrote (standard input from launch.standardInput, /dev/null when empty).
+// wrote; its standard input is a pipe that gives launch.standardInput, then
+// its end (at once when there is none).
 RunResult runProgram(const std::string& program, const std::vector<std::string>& arguments,
                      const Launch& launch = {});
 
 // A program started without waiting for it (POSIX only): standard input from
-// /dev/null, standard output and error to launch.output and launch.errors.
+// /dev/null (or the pipe of launch.inputPipe), standard output and error to
+// launch.output and launch.errors.
 struct Started {
   long long pid = -1;
+  int input = -1;  // with launch.inputPipe: the end the test writes, then closes
 };
 Started start(const std::string& program, const std::vector<std::string>& arguments,
               const Launch& launch);

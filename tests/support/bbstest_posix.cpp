@@ -337,11 +337,16 @@ Started start(const std::string& program, const std::vector<std::string>& argume
   prepareChild(program, arguments, launch, child);
   std::string output = launch.output.empty() ? "/dev/null" : launch.output.string();
   std::string errors = launch.errors.empty() ? "/dev/null" : launch.errors.string();
+  int pipeEnds[2] = {-1, -1};
+  if (launch.inputPipe) {
+    if (pipe2(pipeEnds, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+    signal(SIGPIPE, SIG_IGN);  // a write after the program's end fails instead
+  }
   Started started;
   started.pid = fork();
   if (started.pid < 0) throw std::runtime_error("fork failed");
   if (started.pid == 0) {
-    int in = open("/dev/null", O_RDONLY);
+    int in = launch.inputPipe ? pipeEnds[0] : open("/dev/null", O_RDONLY);
     int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     int err = errors == output ? out : open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (in < 0 || out < 0 || err < 0) _exit(127);
@@ -349,6 +354,10 @@ Started start(const std::string& program, const std::vector<std::string>& argume
     dup2(out, 1);
     dup2(err, 2);
     startChild(launch, child);
+  }
+  if (launch.inputPipe) {
+    ::close(pipeEnds[0]);
+    started.input = pipeEnds[1];
   }
   return started;
 }
