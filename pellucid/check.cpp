@@ -279,16 +279,22 @@ bool checkMessage(Check& c, const NoticeConfig& config) {
     noteStop(c, stop.exitCode);
     return false;
   }
-  // What the run's create would say, found without making anything: a
-  // directory that takes no new entry stops it.
-  char dosName[rt::longestName + 1];
-  check::cutDosName(name.view(), dosName);  // bound whole here
+  // The run's own create, which stops at the stage, found without making
+  // anything: a directory that takes no new entry stops it with the run's
+  // report.
   putNames(c.line, name.view());
+  MessageFile message;
+  if (!rt::runStep([&] { createMessageFile(config.netmailDir, number, numbers, message); }, stop)) {
+    put(c.line, ": cannot be created: ");
+    putCause(c, static_cast<std::uint16_t>(stop.exitCode), name.view());
+    putStop(c, stop);
+    emit(c, true);
+    noteStop(c, stop.exitCode);
+    return false;
+  }
   // The run holds the message file and its temporary's lock from the
   // create on.
-  std::uint16_t code = rt::dosCheckStage(dosName, rt::StageMode::exclusive);
-  if (code == 0) code = holdHandles(c, 2);
-  if (code != 0) {
+  if (std::uint16_t code = holdHandles(c, 2); code != 0) {
     put(c.line, ": cannot be created: ");
     putCause(c, code, name.view());
     put(c.line, c.stopped ? "; a real run would end here with error "

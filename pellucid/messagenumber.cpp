@@ -3,7 +3,7 @@
 #include <bit>
 
 #include "messageheader.h"
-#include "rt/dosfile.h"
+#include "rt/directory.h"
 #include "rt/staging.h"
 
 namespace pellucid {
@@ -111,9 +111,9 @@ std::int16_t findFreeMessageNumber(const rt::ShortString& netmailDir, MessageNum
   rt::ShortString prefix = messageDirectory(netmailDir);
   for (std::size_t i = 0; i < prefix.length; ++i) directory[i] = prefix.chars[i];
   directory[prefix.length] = '\0';
-  if (std::uint16_t code = rt::dosListDirectory(directory, markName, &numbers); code != 0) {
-    rt::RunErrorOn(code, directory, 0);
-  }
+  // Every name there, or the run ends naming the directory.
+  rt::listDirectory(directory, markName, &numbers);
+
   return lowestFreeNumber(numbers, 1);
 }
 

@@ -56,7 +56,8 @@ struct MessageFile {
 
 // Creates the message file for number, staged: message.file is bound to its
 // name and open for writing records. Ends the run with 201 when the name
-// would be cut at 79 characters (it would be some other file).
+// would be cut at 79 characters (it would be some other file). In a dry run
+// (the check) the stage is only foretold, and the step ends there.
 void createMessageFile(const rt::ShortString& netmailDir, std::int16_t number,
                        const MessageNumbers& numbers, MessageFile& message);
 

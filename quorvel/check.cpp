@@ -138,25 +138,34 @@ void checkDisplayFile(Check& c, rt::ShortString homeDirectory) {
     return;
   }
   check::FileFacts facts = check::inspectFile(name.view());
-  // What the run's own create would say: the path, a read-only entry or a
-  // directory, and a directory that takes the temporary file beside it.
-  char dosName[rt::longestName + 1];  // the name is bound whole here
-  for (std::size_t i = 0; i < name.length; ++i) dosName[i] = name.chars[i];
-  dosName[name.length] = '\0';
-  rt::InPlace way = rt::InPlace::no;
-  std::uint16_t code = rt::dosCheckStage(dosName, rt::StageMode::replace, &way);
+  // The run's own create, which stops at the stage: the path, a read-only
+  // entry or a directory, and a directory that takes no temporary file
+  // beside it stop it with the run's report.
+  rt::TextFile displayFile;
+  bool staged = rt::runStep([&] { createDisplayFile(homeDirectory, displayFile); }, stop);
+  rt::ForetoldStage foretold = rt::foretoldStage();
   // From the create on, the run holds the display file and, while it is
   // staged, its temporary's lock: the opens after it meet the limit on
   // open files there.
-  if (code == 0) code = holdHandles(c, way == rt::InPlace::no ? 2 : 1);
+  std::uint16_t code = 0;
+  if (staged) code = foretold.writeCode;
+  if (code == 0 && staged) code = holdHandles(c, foretold.way == rt::InPlace::no ? 2 : 1);
   put(c.line, "display file: ");
   putNames(c.line, name.view());
+  if (!staged) {
+    put(c.line, ": cannot be written: ");
+    putCause(c, static_cast<std::uint16_t>(stop.exitCode), name.view());
+    putStop(c, stop);
+    emit(c, true);
+    noteStop(c, stop.exitCode);
+    return;
+  }
   if (code != 0) {
     put(c.line, ": cannot be written: ");
     putCause(c, code, name.view());
     // A device that takes no bytes (a full one) opens, and fails the first
     // write.
-    bool atWrite = code == rt::err::writeFailure;
+    bool atWrite = code == foretold.writeCode;
     put(c.line, c.stopped ? "; a real run would end with error "
                 : atWrite ? "; a real run ends at its first write with error "
                           : "; a real run ends here with error ");
@@ -174,11 +183,11 @@ void checkDisplayFile(Check& c, rt::ShortString homeDirectory) {
   }
   // Which way: a new file put in its place by one rename, or written in
   // place, as a real run then warns.
-  if (way == rt::InPlace::no) {
+  if (foretold.way == rt::InPlace::no) {
     put(c.line, facts.code == rt::err::fileNotFound ? "" : ", whole by one rename");
-  } else if (way != rt::InPlace::device) {
+  } else if (foretold.way != rt::InPlace::device) {
     put(c.line, ", written in place: ");
-    put(c.line, rt::dosInPlaceReason(way));
+    put(c.line, rt::dosInPlaceReason(foretold.way));
   }
   emit(c, putOtherSpellings(c, name.view()));
 }

@@ -20,17 +20,17 @@
 namespace quorvel {
 
 namespace {
-
 // Temporary names in the display directory: "quorvel-<16 digits>.tmp".
 constexpr char stageTag[] = "quorvel";
+}  // namespace
 
-// Creates the display file under homeDirectory. A name that would be cut at
-// 79 characters would create some other file, so it stops the run first
-// (201). Several nodes write the same file, and the BBS may show it at any
-// moment: it is written under a temporary name beside it and put in its
-// place whole when it is published. From its creation on, a run that ends
-// early puts in place what it wrote, as the file would have been left had it
-// been written in place.
+// A name that would be cut at 79 characters would create some other file,
+// so it stops the run first (201). Several nodes write the same file, and
+// the BBS may show it at any moment: it is written under a temporary name
+// beside it and put in its place whole when it is published. From its
+// creation on, a run that ends early puts in place what it wrote. In a dry
+// run the step ends at the stage, which is only foretold: nothing is made.
+// The check runs this step too (check.h).
 void createDisplayFile(rt::ShortString homeDirectory, rt::TextFile& displayFile) {
   rt::ShortString name = displayFileName(homeDirectory);
   requireWholeDisplayName(name);
@@ -42,7 +42,7 @@ void createDisplayFile(rt::ShortString homeDirectory, rt::TextFile& displayFile)
   rt::create(displayFile);
   rt::keepStage(displayFile);
 }
-
+namespace {
 // After writeAreaReport has closed the display file: one rename, which
 // replaces the old display file whole. A rename that fails removes the
 // temporary file and leaves the old display file as it was.

@@ -8,6 +8,7 @@
 #include "namefacts.h"
 #include "rt/diagnostic.h"
 #include "rt/program.h"
+#include "rt/staging.h"
 #include "rt/textfile.h"
 
 namespace rt {
@@ -19,6 +20,9 @@ struct KeptOutput {
   char text[255];
 };
 KeptOutput kept;
+
+bool foretelling = false;
+ForetoldStage foretold;
 
 std::uint16_t keepOutput(TextFile&, const std::uint8_t* data, std::uint32_t count) {
   for (std::uint32_t i = 0; i < count && kept.length < sizeof kept.text; ++i) {
@@ -45,10 +49,31 @@ void startDryRun() {
   // The steps' own lines on standard error would repeat what the dry run
   // says, and in other words.
   muteDiagnostics(true);
+  foretelling = true;
 }
 
 void endDryRun() {
   setEndTrap(nullptr);
+  foretelling = false;
+}
+
+bool stagesForetold() {
+  return foretelling;
+}
+
+void foretellStage(const char* name, StageMode mode, const Site& site) {
+  foretold = {};
+  std::uint16_t code = dosCheckStage(name, mode, &foretold.way);
+  if (code == err::writeFailure && foretold.way == InPlace::device) {
+    foretold.writeCode = code;
+    code = 0;
+  }
+  if (code != 0) RunErrorOn(code, name, 1, site);
+  throw StageForetold{};
+}
+
+ForetoldStage foretoldStage() {
+  return foretold;
 }
 
 std::string_view keptOutput() {

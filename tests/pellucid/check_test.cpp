@@ -251,14 +251,22 @@ TEST(Check, NetmailDirectoryTakesNoNewEntry) {
   NoticeTree tree;
   SmallFileSystem readOnly(tree.net, "size=64k", MS_RDONLY);
   if (!readOnly.mounted()) GTEST_SKIP() << readOnly.why;
+  auto before = bbstest::snapshot(tree.dir.path);
   RunResult result = tree.run({}, {"--check", "NOTICE.CFG"});
+  EXPECT_EQ(bbstest::snapshot(tree.dir.path), before);
   std::string output = shown(tree, result);
   EXPECT_EQ(result.exitCode, 150) << output;
   std::size_t stop =
       output.find("\r\n! message 1: NET\\1.MSG (ROOT/NET/1.MSG): cannot be created: ");
   EXPECT_NE(stop, std::string::npos) << output;
-  EXPECT_NE(output.find("error 150", stop), std::string::npos) << output;
-  EXPECT_EQ(tree.run().exitCode, 150);
+  EXPECT_TRUE(fs::is_empty(tree.net));
+  // The stop ends with the run's own report, from the run's create step.
+  RunResult real = tree.run();
+  EXPECT_EQ(real.exitCode, 150);
+  EXPECT_EQ(real.output.rfind("Runtime error 150 at 0023:", 0), 0u) << real.output;
+  std::string report = real.output.substr(0, real.output.find("\r\n"));
+  EXPECT_NE(output.find("; a real run ends here with " + report + "\r\n", stop), std::string::npos)
+      << output << "\nthe run's report: " << report;
   EXPECT_TRUE(fs::is_empty(tree.net));
 }
 #endif

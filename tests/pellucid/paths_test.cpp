@@ -52,8 +52,8 @@ TEST(NetmailPaths, MissingNetmailDirectoryEndsWithThreeAndCreatesNothing) {
   auto before = messages(tree.dir.path);
   RunResult r = tree.run();
   EXPECT_EQ(r.exitCode, 3);
-  EXPECT_EQ(r.output, reportFrom(3, numberModule, "pellucid/messagenumber.cpp",
-                                 {"dosListDirectory(", "RunError"}));
+  EXPECT_EQ(r.output,
+            reportFrom(3, numberModule, "pellucid/messagenumber.cpp", {"rt::listDirectory("}));
   EXPECT_EQ(messages(tree.dir.path), before);
 }
 

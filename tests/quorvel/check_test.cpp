@@ -205,7 +205,7 @@ const std::vector<Broken>& brokenCases() {
        5,
        {"! display file: C:\\BBS\\DISPLAY\\DIRSALL.BBS (ROOT/BBS/DISPLAY/DIRSALL.BBS): cannot be "
         "written: access denied: the file is read-only (5); a real run ends here "
-        "with error 5",
+        "with Runtime error 005 at 0010:",
         "  totals of the areas seen: 9 areas, 29 files, 18.1 MB"}},
       {"UnreadableList",
        [](const path& bbs) {
@@ -386,6 +386,46 @@ TEST(Check, DisplayFileNameTooLong) {
             std::string::npos)
       << result.output << "\nthe run's report: " << report;
   EXPECT_EQ(report.rfind("Runtime error 201 at 0015:", 0), 0u) << report;
+}
+
+// A display file that the run cannot create: the check stops where the run
+// does, with the run's own report (the location of the run's create step),
+// and makes, changes and removes nothing.
+TEST(Check, DisplayFileThatCannotBeCreated) {
+  struct Case {
+    const char* name;
+    std::function<void(const Bbs&)> breakIt;
+    const char* report;  // its start
+  };
+  const Case cases[] = {
+      {"no display directory", [](const Bbs& b) { fs::remove_all(b.displayFile().parent_path()); },
+       "Runtime error 003 at 0010:"},
+      {"a directory in its place", [](const Bbs& b) { fs::create_directories(b.displayFile()); },
+       "Runtime error 005 at 0010:"},
+  };
+  for (const Case& broken : cases) {
+    SCOPED_TRACE(broken.name);
+    Bbs bbs;
+    broken.breakIt(bbs);
+    auto before = bbstest::snapshot(bbs.dir.path);
+    bbstest::RunResult result = bbs.run({"--check", "QUORVEL.CTL"});
+    EXPECT_EQ(bbstest::snapshot(bbs.dir.path), before);
+    bbstest::RunResult real = bbs.run();
+    EXPECT_EQ(result.exitCode, real.exitCode) << result.output;
+    ASSERT_GE(real.output.size(), bannerText.size() + 2) << real.output;
+    std::string report = real.output.substr(bannerText.size());
+    report.resize(report.size() - 2);  // its CR LF
+    EXPECT_EQ(report.rfind(broken.report, 0), 0u) << report;
+    std::size_t line = result.output.find("\r\n! display file: C:\\BBS\\DISPLAY\\DIRSALL.BBS");
+    ASSERT_NE(line, std::string::npos) << result.output;
+    std::size_t end = result.output.find("\r\n", line + 2);
+    EXPECT_NE(result.output.substr(line, end - line).find(": cannot be written: "),
+              std::string::npos)
+        << result.output;
+    std::string stop = "; a real run ends here with " + report;
+    ASSERT_GE(end - line, stop.size());
+    EXPECT_EQ(result.output.substr(end - stop.size(), stop.size()), stop) << result.output;
+  }
 }
 
 // A home directory that lacks its backslash glues the names together.

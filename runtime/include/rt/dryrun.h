@@ -23,6 +23,19 @@ struct StepStop {
   Site site;
 };
 
+// Thrown by a foretold stage (rt/staging.h) to end its step as done.
+struct StageForetold {};
+
+// What the last stage that a dry run foretold would be: how a replace stage
+// writes its file and, for a device that takes no bytes (a full one), the
+// code that the run's first write fails with (0 otherwise). Such a device
+// opens: the run ends at that write, not at the stage.
+struct ForetoldStage {
+  InPlace way = InPlace::no;
+  std::uint16_t writeCode = 0;
+};
+[[nodiscard]] ForetoldStage foretoldStage();
+
 // Runs step; false, with the stop filled in, when it would have ended the
 // program. The code left pending by a stop is cleared, and the files the
 // step opened and did not close are closed, so that the next step starts as
@@ -33,6 +46,9 @@ template <typename Step>
   std::uint32_t mark = dosOpenMark();
   try {
     step();
+    return true;
+  } catch (const StageForetold&) {
+    dosCloseSince(mark);
     return true;
   } catch (const StepStop& stopped) {
     stop = stopped;

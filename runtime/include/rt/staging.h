@@ -12,6 +12,9 @@
 //   rt::keepStage(file);    // from now on an early end publishes it
 //   ...                     // write, close
 //   rt::publishStage(file); // put in place
+//
+// A dry run (rt/dryrun.h) makes no stage: there openStage only foretells
+// it, and ends the step (see foretellStage).
 #pragma once
 
 #include <cstdint>
@@ -21,10 +24,22 @@
 
 namespace rt {
 
+// Whether openStage only foretells its stage: while a dry run is on.
+[[nodiscard]] bool stagesForetold();
+
+// openStage in a dry run: what dosOpenStage would do for name, found without
+// making anything (dosCheckStage). A stage that would fail ends the step
+// through RunErrorOn at site, as the run's openStage would end the run; one
+// that would open ends the step there as done (runStep returns true, and
+// foretoldStage tells what was found), so that nothing after it in the step
+// creates or writes the file.
+[[noreturn]] void foretellStage(const char* name, StageMode mode, const Site& site);
+
 // The half of openStage that does not depend on the types: opens the stage
 // for name into stage, or ends the program with the report at site.
 inline void openStageOf(const char* name, int& stage, StageMode mode, const char* tag,
                         NextStageName next, void* names, const Site& site) {
+  if (stagesForetold()) foretellStage(name, mode, site);
   if (std::uint16_t code = dosOpenStage(name, mode, tag, stage, next, names); code != 0) {
     RunErrorOn(code, name, 1, site);
   }
