@@ -333,6 +333,33 @@ TEST(Check, LfOnlyDropFileUnderAnyLineEnds) {
       << output;
 }
 
+// A tree without problems: no line marked "!", the result line either.
+TEST(Check, CleanTreeMarksNoLine) {
+  Bbs bbs;
+  bbs.setAreas({Area{0, 0, "Uploads", "C:\\BBS\\UPLOADS.LST"}});
+  bbs.writeList("BBS/UPLOADS.LST", listEntry("NEWFILE.ZIP", 2097120));
+  bbstest::RunResult result = bbs.run({"--check", "QUORVEL.CTL"});
+  EXPECT_EQ(result.exitCode, 0) << result.output;
+  EXPECT_EQ(result.output.find("\r\n!"), std::string::npos) << result.output;
+  const std::string last = "\r\n  result: a real run would succeed (exit code 0)\r\n";
+  ASSERT_GE(result.output.size(), last.size());
+  EXPECT_EQ(result.output.substr(result.output.size() - last.size()), last) << result.output;
+}
+
+// A last line without its line end is a line all the same, and a file with
+// CR LF and lone CR line ends has mixed ones.
+TEST(Check, LinesCountedAsTheRunReadsThem) {
+  Bbs bbs;
+  bbs.setAreas({Area{0, 0, "Uploads", "C:\\BBS\\UPLOADS.LST"}});
+  bbs.writeList("BBS/UPLOADS.LST", "NEWFILE.ZIP     1024\r\nOTHER.ZIP     2048\rLAST.ZIP 1");
+  bbstest::RunResult result = bbs.run({"--check", "QUORVEL.CTL"});
+  EXPECT_EQ(result.exitCode, 0) << result.output;
+  EXPECT_NE(result.output.find("): 3 files, 0.0 MB; 51 bytes, 3 lines, mixed (1 CR LF, 0 LF only, "
+                               "1 CR only)\r\n"),
+            std::string::npos)
+      << result.output;
+}
+
 // A list that is a device is counted as the run counts it, but not read
 // through for its size: a device may never end.
 TEST(Check, DeviceAsList) {
