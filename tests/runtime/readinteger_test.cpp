@@ -59,6 +59,8 @@ INSTANTIATE_TEST_SUITE_P(
         IntegerCase{"LargestValue", "2147483647", 2147483647, 0, ""},
         IntegerCase{"SmallestValue", "-2147483648", INT32_MIN, 0, ""},
         IntegerCase{"OneAboveLargest", "2147483648", 0, 106, ""},
+        IntegerCase{"OneBelowSmallest", "-2147483649", 0, 106, ""},
+        IntegerCase{"TenDigitsThatWrapIn32Bits", "4294967297", 0, 106, ""},
         IntegerCase{"LonePlus", "+ 5", 0, 106, " 5"}, IntegerCase{"LoneDollar", "$", 0, 106, ""},
         IntegerCase{"TrailingLetterConsumed", "12a 3", 0, 106, " 3"},
         IntegerCase{"DecimalPoint", "1.5", 0, 106, ""},
