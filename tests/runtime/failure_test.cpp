@@ -66,6 +66,15 @@ TEST(RunError, TerminateHookGetsTheExitCodeAfterTheReport) {
   EXPECT_NE(r.errors.find("hook 201\n"), std::string::npos) << r.errors;
 }
 
+// A record file of empty name is standard input, and its failure says so.
+TEST(RunError, RecordReadFromStandardInputNamesIt) {
+  auto r = runProgram(RUNTIME_CHILD_EXE, {"record"}, {.standardInput = "ab"});
+  EXPECT_EQ(r.exitCode, 100);
+  EXPECT_EQ(r.errors,
+            "runtime_child: standard input: read failure: the file ends inside a record "
+            "(run-time error 100)\n");
+}
+
 TEST(Runtime, StandardInputStaysOpenAfterClose) {
   auto r = runProgram(RUNTIME_CHILD_EXE, {"echo"}, {.standardInput = "first\r\nsecond\r\n"});
   EXPECT_EQ(r.exitCode, 0);

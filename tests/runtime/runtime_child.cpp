@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "rt/program.h"
+#include "rt/recordfile.h"
 #include "rt/textfile.h"
 
 namespace {
@@ -63,6 +64,15 @@ void terminateThroughHook() {
   rt::RunError(201);
 }
 
+// A record read from standard input, where a whole record is missing.
+void recordFromInput() {
+  rt::RecordFile f;
+  rt::assign(f, "");
+  rt::openRecords(f, 4);
+  char record[4];
+  rt::readRecord(f, record);
+}
+
 void waitForInterrupt() {
   rt::writeString(rt::standardOutput, "waiting");
   rt::writeLineEnd(rt::standardOutput);
@@ -82,5 +92,6 @@ int main(int argc, char** argv) {
   if (which.view() == "args") arguments();
   if (which.view() == "interrupt") waitForInterrupt();
   if (which.view() == "terminatehook") terminateThroughHook();
+  if (which.view() == "record") recordFromInput();
   rt::halt(0);
 }

@@ -241,6 +241,8 @@ TEST(TextReadState, ReadOfFileNotOpenForReadingIs104) {
   EXPECT_EQ(rt::ioResult(), 104);
   EXPECT_TRUE(rt::unchecked::atEnd(f));
   EXPECT_EQ(rt::ioResult(), 104);
+  EXPECT_TRUE(rt::unchecked::atPhysicalEnd(f));
+  EXPECT_EQ(rt::ioResult(), 104);
 }
 
 }  // namespace
