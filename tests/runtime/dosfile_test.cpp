@@ -98,6 +98,7 @@ TEST(DosName, HostPathsStayInTheirBuffers) {
   std::size_t length = 0;
   path[0] = '\0';
   ASSERT_EQ(rt::appendText(path.data(), length, std::string(4090, 'd').c_str()), 0);
+  EXPECT_EQ(rt::appendText(path.data(), length, "abcdef"), -1);         // 4097 bytes
   EXPECT_EQ(rt::appendComponent(path.data(), length, "abcde", 5), -1);  // 4097 bytes
   EXPECT_EQ(length, 4090u);
   EXPECT_EQ(path[4090], '\0');
