@@ -105,7 +105,7 @@ inline bool takeLine(const std::uint8_t* line, std::uint32_t length, std::int32_
 inline bool takeLineSlowly(const std::uint8_t* line, std::uint32_t length, std::int32_t& files,
                            double& bytes) {
   if (line[0] == ' ') return true;
-  if (length < 14) return false;
+  if (length < 14) return false;  // the name column would run into the next line
   rt::PlainNumber size = rt::plainNumberAt(line + 14);
   if (size.length == 0) return false;
   ++files;
@@ -167,13 +167,7 @@ inline WindowCount countWindow(rt::TextFile& list) {
 inline std::int32_t countWindowOneByOne(rt::TextFile& list, double& bytes) {
   std::int32_t files = 0;
   rt::takeWholeLines(list, [&files, &bytes](const std::uint8_t* line, std::uint32_t length) {
-    if (line[0] == ' ') return true;
-    if (length < 14) return false;  // the name column would run into the next line
-    rt::PlainNumber size = rt::plainNumberAt(line + 14);
-    if (size.length == 0) return false;
-    ++files;
-    bytes += size.value;
-    return true;
+    return takeLineSlowly(line, length, files, bytes);
   });
   return files;
 }
