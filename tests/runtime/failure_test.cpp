@@ -73,6 +73,13 @@ TEST(RunError, RecordReadFromStandardInputNamesIt) {
   EXPECT_EQ(r.errors,
             "runtime_child: standard input: read failure: the file ends inside a record "
             "(run-time error 100)\n");
+  // atEnd and close after the close: the failure names standard input too.
+  for (const char* operation : {"atend", "close"}) {
+    SCOPED_TRACE(operation);
+    r = runProgram(RUNTIME_CHILD_EXE, {"recordclosed", operation}, {.standardInput = "abcd"});
+    EXPECT_EQ(r.exitCode, 103);
+    EXPECT_EQ(r.errors, "runtime_child: standard input: file not open (run-time error 103)\n");
+  }
 }
 
 TEST(Runtime, StandardInputStaysOpenAfterClose) {

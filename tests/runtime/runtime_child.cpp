@@ -73,6 +73,17 @@ void recordFromInput() {
   rt::readRecord(f, record);
 }
 
+// A record file of standard input used again after its close: atEnd
+// (argument "atend") or close fails with 103.
+void recordAfterClose() {
+  rt::RecordFile f;
+  rt::assign(f, "");
+  rt::openRecords(f, 4);
+  rt::close(f);
+  if (rt::programArgument(2).view() == "atend") (void)rt::atEnd(f);
+  rt::close(f);
+}
+
 void waitForInterrupt() {
   rt::writeString(rt::standardOutput, "waiting");
   rt::writeLineEnd(rt::standardOutput);
@@ -93,5 +104,6 @@ int main(int argc, char** argv) {
   if (which.view() == "interrupt") waitForInterrupt();
   if (which.view() == "terminatehook") terminateThroughHook();
   if (which.view() == "record") recordFromInput();
+  if (which.view() == "recordclosed") recordAfterClose();
   rt::halt(0);
 }
