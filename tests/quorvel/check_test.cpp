@@ -240,6 +240,18 @@ const std::vector<Broken>& brokenCases() {
         "!   list: C:\\BBS\\FILES\\UTILS.LST (ROOT/BBS/FILES/UTILS.LST): 4 files, 0.4 MB; 263 "
         "bytes, 4 lines, CR LF; also present as Utils.Lst in its directory: a run uses "
         "UTILS.LST\r\n"}},
+      // The drop directory written with "/": the name's directory part ends
+      // at its last "/".
+      {"SpellingsOfANameWrittenWithSlashes",
+       [](const path& bbs) {
+         std::string control = bbstest::readFile(bbs / "QUORVEL.CTL");
+         bbstest::writeFile(bbs / "QUORVEL.CTL", "C:/BBS/" + control.substr(control.find("\r\n")));
+         fs::copy_file(bbs / "VARNIK.SYS", bbs / "varnik.sys");
+       },
+       true,
+       0,
+       {"! drop file: C:/BBS/VARNIK.SYS (ROOT/BBS/VARNIK.SYS): 51 bytes, 7 lines, CR LF; also "
+        "present as varnik.sys in its directory: a run uses VARNIK.SYS\r\n"}},
       // Tabs in the name column: the size is read from its 15th character on.
       {"TabInTheNameColumn",
        [](const path& bbs) {
