@@ -23,6 +23,7 @@ namespace fs = bbstest::fs;
 
 constexpr uid_t testUser = 65534;  // nobody; the ids need no passwd entry
 constexpr gid_t testGroup = 65534;
+constexpr gid_t secondGroup = 4300;  // a supplementary group of the test user's, for some cases
 
 // The program run as the test user when the test runs as root.
 bbstest::RunResult runAsUser(const std::string& program, const std::vector<std::string>& arguments,
@@ -70,6 +71,7 @@ struct Refused {
   const char* lowered = nullptr;  // an entry renamed in small letters first
   bool othersFile = false;        // the target is left to root, not given away
   bool othersGroup = false;       // the target's group is left to root's
+  bool secondGroup = false;       // the target's group is the user's second one
 };
 
 void PrintTo(const Refused& c, std::ostream* os) {
@@ -140,6 +142,12 @@ const Refused refused[] = {
      "quorvel: C:\\BBS\\DISPLAY\\DIRSALL.BBS: written in place, not replaced whole: a new file "
      "could not keep its owner, group and mode",
      Outcome::display, nullptr, false, true},
+    // The user's display file in the user's second group: the new file
+    // takes that group, and replaces the old one whole.
+    {"DisplayFileInASecondGroup", true, "BBS/DISPLAY/DIRSALL.BBS",
+     fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+         fs::perms::group_write | fs::perms::others_read,
+     0, "", Outcome::display, nullptr, false, false, true},
     {"WriteOnlyLog", false, "FAX/FAX.LOG", writeOnly, 5,
      "pellucid: C:\\FAX\\FAX.LOG (ROOT/FAX/FAX.LOG): access denied: the file may not be read "
      "(run-time error 005)",
@@ -177,9 +185,12 @@ TEST_P(Unprivileged, RunAndCheckSayWhatRefusedThem) {
   const path& root = c.quorvel ? q.dir.path : p.dir.path;
   std::string why = giveAway(root);
   if (!why.empty()) GTEST_SKIP() << why;
-  if (c.othersFile || c.othersGroup) {
-    if (geteuid() != 0) GTEST_SKIP() << "only root can leave a file to another user";
-    ASSERT_EQ(lchown((root / c.target).c_str(), c.othersFile ? 0 : testUser, 0), 0);
+  const gid_t targetGroup = c.secondGroup ? secondGroup : 0;
+  // The target as giveAway left it: the user's, in the user's first group.
+  const bool asGiven = !c.othersFile && !c.othersGroup && !c.secondGroup;
+  if (!asGiven) {
+    if (geteuid() != 0) GTEST_SKIP() << "only root can give a file another owner or group";
+    ASSERT_EQ(lchown((root / c.target).c_str(), c.othersFile ? 0 : testUser, targetGroup), 0);
   }
   if (c.lowered != nullptr) {
     path entry = root / c.lowered;
@@ -191,11 +202,12 @@ TEST_P(Unprivileged, RunAndCheckSayWhatRefusedThem) {
   fs::permissions(root / c.target, c.mode);
   const std::string program = c.quorvel ? QUORVEL_EXE : PELLUCID_EXE;
   const std::string control = c.quorvel ? "QUORVEL.CTL" : "PELLUCID.CFG";
-  const bbstest::RunOptions options = c.quorvel ? q.options() : p.options();
+  bbstest::RunOptions options = c.quorvel ? q.options() : p.options();
+  if (c.secondGroup) options.groups = {testGroup, secondGroup};
 
   bbstest::RunResult check = runAsUser(program, {"--check", control}, options);
   bbstest::RunResult r = runAsUser(program, {control}, options);
-  if (!c.othersFile && !c.othersGroup) fs::permissions(root / c.target, fs::perms::owner_all);
+  if (asGiven) fs::permissions(root / c.target, fs::perms::owner_all);
 
   EXPECT_EQ(r.exitCode, c.exitCode) << r.output << r.errors;
   if (c.exitCode != 0 && c.exitCode != 9) EXPECT_REPORT(r, c.exitCode);
@@ -205,10 +217,11 @@ TEST_P(Unprivileged, RunAndCheckSayWhatRefusedThem) {
   } else {
     EXPECT_EQ(lastLine(errors), c.errors);
   }
-  if (c.othersGroup) {
+  if (!asGiven) {
     struct stat s;
     ASSERT_EQ(lstat((root / c.target).c_str(), &s), 0);
-    EXPECT_EQ(s.st_gid, 0u) << "the file keeps its group";
+    EXPECT_EQ(s.st_gid, targetGroup) << "the file keeps its group";
+    EXPECT_EQ(s.st_mode & 0777, static_cast<mode_t>(c.mode)) << "and its mode";
   }
   Snapshot after = bbstest::snapshot(root);
   switch (c.outcome) {
