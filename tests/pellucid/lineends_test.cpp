@@ -118,6 +118,23 @@ TEST(LineEnds, LogOnStandardInput) {
   EXPECT_BYTES(standardMessage("in one", "in two", "in three"), readMessage(again.net / "1.MSG"));
 }
 
+// The configuration and then the log, both from standard input and both
+// with a lone LF read: standard input is one file, warned about once.
+TEST(LineEnds, StandardInputWarnedAboutOnceForTwoFiles) {
+  NoticeTree tree;
+  RunOptions options;
+  options.removeEnvironment.push_back("DOS_LINE_ENDS");
+  // The LF after the node is read with readChar; the log starts on the
+  // line after the attribute's.
+  options.standardInput = config("2:250/10\n256\r\n", "Sysop", "NET", "") + "in one\nin two\r\n";
+  RunResult r = tree.run(options, {});
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_EQ(r.errors,
+            "pellucid: warning: standard input has LF line ends; DOS text needs CR LF (or set "
+            "DOS_LINE_ENDS=any)\n");
+  EXPECT_BYTES(standardMessage("in one\nin two", "", ""), readMessage(tree.net / "1.MSG"));
+}
+
 }  // namespace
 
 namespace {

@@ -176,6 +176,35 @@ TEST(LineEnds, OneWarningPerList) {
   EXPECT_EQ(std::count(r.errors.begin(), r.errors.end(), '\n'), 2) << r.errors;
 }
 
+// The run remembers 64 files warned about: 65 LF-only lists, then the first
+// and the 65th again. The first is not warned about twice; the 65th is.
+TEST(LineEnds, SixtyFourFilesAreRemembered) {
+  Tree tree;
+  std::vector<bbstest::Area> areas;
+  for (int n = 1; n <= 65; ++n) {
+    std::string name = "L" + std::to_string(n) + ".BBS";
+    areas.push_back({5, 0, "Area", "C:\\FILES\\" + name});
+    tree.bbs.writeList("FILES/" + name, lfOnly(listText));
+  }
+  std::vector<bbstest::Area> again = {areas[0], areas[64]};
+  areas.insert(areas.end(), again.begin(), again.end());
+  tree.bbs.setAreas(areas);
+  bbstest::RunResult r = tree.run("", false);
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_EQ(std::count(r.errors.begin(), r.errors.end(), '\n'), 66) << r.errors;
+  auto warnings = [&r](const std::string& name) {
+    std::string line = "quorvel: warning: C:\\FILES\\" + name + " (";
+    int n = 0;
+    for (std::size_t at = r.errors.find(line); at != std::string::npos;
+         at = r.errors.find(line, at + 1))
+      ++n;
+    return n;
+  };
+  EXPECT_EQ(warnings("L1.BBS"), 1);
+  EXPECT_EQ(warnings("L64.BBS"), 1);
+  EXPECT_EQ(warnings("L65.BBS"), 2);
+}
+
 }  // namespace
 }  // namespace quorveltest
 

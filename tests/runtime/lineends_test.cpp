@@ -107,6 +107,15 @@ const LineEndCase lineEndCases[] = {
     {"DosCrLfAcrossTheBlock", dos, block + "\r\ny\r\n", "NL", {"255", "y"}, true, false},
     {"DosLfAtTheBlockEndIsLone", dos, block + "\ny\r\n", "NL", {"255", ""}, true, true},
     {"DosLfFirstInSecondBlock", dos, block + "x\ny", "SC", {"-", "<26>"}, false, true},
+    // A lone LF seen first, then a CR LF split by the block: the LF that
+    // opens the second block is the CR LF looked for, not the one after it.
+    {"DosCrLfSplitByTheBlockAfterALoneLf",
+     dos,
+     "a\n" + std::string(65533, 'x') + "\r\nb\r\n",
+     "N",
+     {"255"},
+     true,
+     true},
     // DOS_LINE_ENDS=any: a lone LF comes in as CR LF, and is recorded as one.
     {"AnyLfOnly", any, "a\nb\n", "LLE", {"a", "b", "end"}, true, false},
     {"AnyMixed", any, "a\r\nb\nc\rd", "LLLL", {"a", "b", "c", "d"}, true, false},
