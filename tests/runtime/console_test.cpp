@@ -89,6 +89,7 @@ TEST_F(ConsoleTerminal, GotoOutsideTheScreenIsIgnored) {
     int screenColumns, screenRows;
     int xOfY, yOfY, xOfZ, yOfZ;
     int xOfX = 10, yOfX = 5;
+    bool errorRedirected = false;
   } cases[] = {
       {80, 25, 80, 25, 11, 5, 12, 5},
       {0, 0, 80, 25, 11, 5, 12, 5},  // size unknown: 80 x 25
@@ -96,12 +97,17 @@ TEST_F(ConsoleTerminal, GotoOutsideTheScreenIsIgnored) {
       // One column: every move past column 1 is ignored, and each letter
       // wraps to the next row.
       {1, 30, 1, 30, 1, 2, 1, 3, 1, 1},
+      // The size is that of standard output's terminal, wherever standard
+      // error goes.
+      {100, 30, 100, 30, 81, 7, 10, 26, 10, 5, true},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE("terminal " + std::to_string(c.columns) + "x" + std::to_string(c.rows));
+    SCOPED_TRACE("terminal " + std::to_string(c.columns) + "x" + std::to_string(c.rows) +
+                 (c.errorRedirected ? ", standard error elsewhere" : ""));
     PtyOptions options;
     options.columns = c.columns;
     options.rows = c.rows;
+    options.errorRedirected = c.errorRedirected;
     Terminal t = screenOf(runScene("outside", options), c.screenColumns, c.screenRows);
     expectCells(t, c.xOfX, c.yOfX, U"X", grey, black);
     expectCells(t, c.xOfY, c.yOfY, U"Y", grey, black);

@@ -231,6 +231,7 @@ struct PtyOptions {
   bool echoControl = true;                // the tty's ECHOCTL
   bool translateLineEnds = true;          // the tty's ONLCR: LF goes out as CR LF
   bool inputRedirected = false;           // standard input /dev/null, not the terminal
+  bool errorRedirected = false;           // standard error /dev/null, not the terminal
   Interrupt interrupt = Interrupt::none;  // sent once the output holds "ready"
   std::string typed;                      // keys typed ahead at the start ("\r" is Enter)
 };
@@ -284,6 +285,11 @@ inline PtyResult runOnPty(const std::string& program, const std::vector<std::str
     if (options.inputRedirected) {
       int null = open("/dev/null", O_RDONLY);
       dup2(null, 0);
+      close(null);
+    }
+    if (options.errorRedirected) {
+      int null = open("/dev/null", O_WRONLY);
+      dup2(null, 2);
       close(null);
     }
     close(master);
