@@ -1,9 +1,13 @@
 // Where the message goes: the netmail directory as configured, with one
 // backslash and the message name after it.
 #include <map>
+#include <regex>
 #include <string>
 
 #include "pellucidtest.h"
+#ifndef _WIN32
+#include "privateroot.h"
+#endif
 
 namespace {
 
@@ -107,6 +111,33 @@ TEST(NetmailPaths, CheckOfALongNameGivesTheRunsReport) {
             std::string::npos)
       << r.output;
   EXPECT_EQ(messages(tree.dir.path), before);
+}
+
+// A netmail directory of "" names the message directly in the root
+// directory, "\N.MSG" ("/N.MSG"), whose stage works in "/" itself. The
+// run's "/" is a private one, so nothing reaches the machine's own; the
+// configuration and the log come on standard input.
+TEST(NetmailPaths, MessageDirectlyInTheRootDirectory) {
+#ifdef _WIN32
+  GTEST_SKIP() << "a private root directory is made with a Linux mount namespace";
+#else
+  if (underEmulator()) GTEST_SKIP() << "the private root runs host programs only";
+  TempDir dir;
+  PrivateRoot root(dir / "layer");
+  if (!root.made()) GTEST_SKIP() << root.why;
+  RunOptions options = root.launch();
+  options.standardInput = config("2:250/10 256\r\n", "Sysop", "", "") + standardLog;
+  options.removeEnvironment = {"DOS_NAME_CASE", "PELLUCID_OWN_ADDRESS", "DOS_LINE_ENDS"};
+  RunResult r = runProgram(PELLUCID_EXE, {}, options);
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_EQ(r.errors, "");
+  // The number is the first one free in the machine's own "/".
+  auto files = messages(root.written());
+  ASSERT_EQ(files.size(), 1u) << (files.empty() ? "" : files.begin()->first);
+  EXPECT_TRUE(std::regex_match(files.begin()->first, std::regex("[1-9][0-9]*\\.MSG")))
+      << files.begin()->first;
+  EXPECT_BYTES(message, files.begin()->second);
+#endif
 }
 
 }  // namespace
