@@ -88,7 +88,7 @@ void controls() {
   rt::gotoXY(78, 9);
   write("klm\rn");  // the cursor is in column 1 of row 10 after "m"
   rt::gotoXY(1, 12);
-  write("\x82\x01\x1b[31m");  // code page 437 glyphs, no control sequence
+  write("\x82\x01\x7f\x1b[31m");  // code page 437 glyphs, no control sequence
 }
 
 void waitForInterrupt() {

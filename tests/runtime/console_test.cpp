@@ -139,8 +139,8 @@ TEST_F(ConsoleTerminal, ControlCharactersMoveTheCursorAsOnThePc) {
   EXPECT_EQ(t.rowText(7), "ij");
   EXPECT_EQ(t.rowText(9), std::string(77, ' ') + "klm");
   EXPECT_EQ(t.rowText(10), "n");
-  // Code page 437: 130 is e acute, 1 a smiling face, 27 an arrow.
-  expectCells(t, 1, 12, U"\u00E9\u263A\u2190[31m", grey, black);
+  // Code page 437: 130 is e acute, 1 a smiling face, 127 a house, 27 an arrow.
+  expectCells(t, 1, 12, U"\u00E9\u263A\u2302\u2190[31m", grey, black);
 }
 
 TEST_F(ConsoleTerminal, BreakShowsCaretCInTextAttribute) {
@@ -199,6 +199,12 @@ TEST_F(ConsoleTerminal, RunErrorReportFollowsTheText) {
   expectCursor(t, 1, 3);
 }
 
+std::string rows(int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += "\r\n";
+  return text;
+}
+
 // The plain form: what a pipe receives is the screen's text, row by row.
 TEST(ConsolePlain, ExactBytes) {
   struct Case {
@@ -217,6 +223,12 @@ TEST(ConsolePlain, ExactBytes) {
            std::string(80, '-') + "\r\nh"},
       {"colours", "\r\n\r\n    AbCD"},
       {"outside", "\r\n\r\n\r\n\r\n         XYZ"},
+      // The plain screen has 25 rows: row 25 can be reached, and the full
+      // bottom row goes out before "Z" starts the next one.
+      {"scroll",
+       "first\r\nsecond\r\n" + rows(22) +
+           "0123456789012345678901234567890123456789012345678901234567890123456789012345678X"
+           "\r\nZ"},
       // No conversion of the text: the bytes go out as they are.
       {"controls",
        "Xc\r\n"
@@ -225,7 +237,7 @@ TEST(ConsolePlain, ExactBytes) {
        "  f\r\n"
        "\r\n" +
            std::string(78, ' ') + "gh\r\n" + "ij\r\n" + "\r\n" + std::string(77, ' ') + "klm\r\n" +
-           "n\r\n" + "\r\n" + "\x82\x01\x1b[31m"},
+           "n\r\n" + "\r\n" + "\x82\x01\x7f\x1b[31m"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.scene);
