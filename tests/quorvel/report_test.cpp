@@ -38,8 +38,9 @@ TEST(AreaReport, VisibilityByFlagOrSecurityLevel) {
           {0, 1, "Flag word 2", ""},
           {5, 2, "Flagged but accessMode 2", ""},
           {0, 257, "accessMode 257", ""},
+          {0, 1, "Flag word 8001", ""},
       },
-      {1, 1, 1, 1, 0, 257, 0xFFFF, 2, 1, 0});
+      {1, 1, 1, 1, 0, 257, 0xFFFF, 2, 1, 0, 0x8001});
   expectDisplay(bbs, header + row(1, "Level equals minSecurity", "   0", "  0.0") +
                          row(3, "minSecurity FF FF", "   0", "  0.0") +
                          row(4, "Flagged, minSecurity too high", "   0", "  0.0") +
