@@ -184,6 +184,20 @@ const std::vector<Broken>& brokenCases() {
        true,
        0,
        {"  fax log: FAX.LOG (ROOT/FAX.LOG): 24 bytes, 1 line, CR LF, ends at a character 26"}},
+      // The text ends at a character 26 however far the file goes on: what
+      // follows it, in the blocks read after the first, is no line.
+      {"LogEndsAtACharacter26BeforeLongJunk",
+       config(),
+       "Fax from 555 0100\r\n\x1a" +
+           [] {
+             std::string junk;
+             for (int i = 0; i < 12000; ++i) junk += "junk line\r\n";
+             return junk;
+           }(),
+       true,
+       0,
+       {"  fax log: FAX.LOG (ROOT/FAX.LOG): 132020 bytes, 1 line, CR LF, ends at a character "
+        "26\r\n"}},
   };
   return cases;
 }
@@ -298,6 +312,22 @@ TEST(Check, ConfigurationOnStandardInput) {
   EXPECT_NE(result.output.find("\r\n  fax log (line 1): \"FAX.LOG\"\r\n"), std::string::npos)
       << result.output;
   EXPECT_TRUE(fs::is_empty(tree.net));
+}
+
+// A configuration on standard input that stops the run: the stop names
+// standard input, as the run's report does.
+TEST(Check, ConfigurationOnStandardInputThatStops) {
+  NoticeTree tree;
+  const std::string lfOnly = "FAX.LOG\nNET\nSysop\n2:250/10 256\n";
+  RunResult result = tree.run({.standardInput = lfOnly}, {"--check"});
+  EXPECT_EQ(result.exitCode, 106) << result.output;
+  EXPECT_NE(result.output.find("\r\n! configuration file: standard input: bad numeric format: a "
+                               "number that cannot be read (106); a real run ends here with "
+                               "Runtime error 106 at 0021:"),
+            std::string::npos)
+      << result.output;
+  EXPECT_TRUE(fs::is_empty(tree.net));
+  EXPECT_EQ(tree.run({.standardInput = lfOnly}, {}).exitCode, 106);
 }
 
 // Arguments after the check's file are ignored, with the usual warning.

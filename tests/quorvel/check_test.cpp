@@ -252,6 +252,21 @@ const std::vector<Broken>& brokenCases() {
        0,
        {"! drop file: C:/BBS/VARNIK.SYS (ROOT/BBS/VARNIK.SYS): 51 bytes, 7 lines, CR LF; also "
         "present as varnik.sys in its directory: a run uses VARNIK.SYS\r\n"}},
+      // The drop directory written as a drive alone: the name's directory
+      // part ends at its colon.
+      {"SpellingsOfANameAfterADriveColon",
+       [](const path& bbs) {
+         std::string control = bbstest::readFile(bbs / "QUORVEL.CTL");
+         bbstest::writeFile(bbs / "QUORVEL.CTL", "C:" + control.substr(control.find("\r\n")));
+         for (const char* name : {"VARNIK.SYS", "SYSDAT2.DAT"}) {
+           fs::copy_file(bbs / name, bbs.parent_path() / name);
+         }
+         fs::copy_file(bbs / "VARNIK.SYS", bbs.parent_path() / "varnik.sys");
+       },
+       true,
+       0,
+       {"! drop file: C:VARNIK.SYS (ROOT/VARNIK.SYS): 51 bytes, 7 lines, CR LF; also present as "
+        "varnik.sys in its directory: a run uses VARNIK.SYS\r\n"}},
       // Tabs in the name column: the size is read from its 15th character on.
       {"TabInTheNameColumn",
        [](const path& bbs) {
@@ -356,6 +371,72 @@ TEST(Check, CleanTreeMarksNoLine) {
   const std::string last = "\r\n  result: a real run would succeed (exit code 0)\r\n";
   ASSERT_GE(result.output.size(), last.size());
   EXPECT_EQ(result.output.substr(result.output.size() - last.size()), last) << result.output;
+}
+
+// A small tree, every line: one record, line and file are each told in the
+// singular, and the caller's area flags as none, one area or several.
+TEST(Check, SmallTreeExplainedWhole) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the host paths are compared in their POSIX form";
+#endif
+  const std::string notSeen = "not seen (access mode 1, the caller's flag is not set)";
+  const std::string seen = "seen (access mode 1, the caller's flag is set)";
+  struct Case {
+    std::vector<std::uint16_t> flags;  // of areas 1 and 2
+    std::string told;                  // the flags line's end
+    std::string area1;                 // whether the caller sees the areas
+    std::string area2;
+    std::string totals;
+  };
+  const Case cases[] = {
+      {{0, 0}, "none set", notSeen, notSeen, "0 areas, 0 files, 0.0 MB"},
+      {{0, 1}, "set for area 2", notSeen, seen, "1 area, 2 files, 0.0 MB"},
+      {{1, 1}, "set for areas 1, 2", seen, seen, "2 areas, 3 files, 2.0 MB"},
+  };
+  for (const Case& flagged : cases) {
+    SCOPED_TRACE(flagged.told);
+    Bbs bbs;
+    bbs.setAreas({Area{0, 1, "Uploads", "C:\\BBS\\UP.LST"}, Area{0, 1, "Doors", "BBS/DOORS.LST"}},
+                 flagged.flags);
+    bbs.writeList("BBS/UP.LST", listEntry("NEWFILE.ZIP", 2097152));
+    bbs.writeList("BBS/DOORS.LST", listEntry("DOOR.ZIP", 1024) + listEntry("GAME.ZIP", 2048));
+    bbstest::RunResult result = bbs.run({"--check", "QUORVEL.CTL"});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(
+        bbstest::rootShown(result.output, bbs.dir.path),
+        lines({
+            "  quorvel --check: what a run would read, in its order; nothing is written",
+            "  settings file: none (BBS_DOS_TOOLS_CONF is empty)",
+            "  setting DOS_DRIVE_C=ROOT: from the environment",
+            "  control file: QUORVEL.CTL (ROOT/QUORVEL.CTL): 19 bytes, 3 lines, CR LF",
+            "  drop directory (control line 1): \"C:\\BBS\\\"",
+            "  system file: C:\\BBS\\SYSDAT2.DAT (ROOT/BBS/SYSDAT2.DAT): 81 bytes, 1 record of 81 "
+            "bytes",
+            "  home directory (SYSDAT2.DAT): \"C:\\BBS\\\"",
+            "  conference file: C:\\BBS\\MWORK\\MCONF.DAT (ROOT/BBS/MWORK/MCONF.DAT): 768 bytes, 3 "
+            "records of 256 bytes",
+            "  conferences: 3",
+            "  area file: C:\\BBS\\MWORK\\FAREA.DAT (ROOT/BBS/MWORK/FAREA.DAT): 2560 bytes, 2 "
+            "records of 1280 bytes",
+            "  file areas: 2",
+            "  drop file: C:\\BBS\\VARNIK.SYS (ROOT/BBS/VARNIK.SYS): 34 bytes, 4 lines, CR LF",
+            "  user number (drop file line 1): 1",
+            "  user supplement file: C:\\BBS\\MWORK\\USERS.SUP (ROOT/BBS/MWORK/USERS.SUP): 34 "
+            "bytes, 17 records of 2 bytes",
+            "  the caller's area flags (record of 34 bytes at byte 0): " + flagged.told,
+            "  security level (drop file line 4): 10",
+            "  display file: C:\\BBS\\DISPLAY\\DIRSALL.BBS (ROOT/BBS/DISPLAY/DIRSALL.BBS): would "
+            "be created (its directory is there)",
+            "  display file's first text (control line 4): \"\"",
+            "  area 1 \"Uploads\": " + flagged.area1,
+            "    list: C:\\BBS\\UP.LST (ROOT/BBS/UP.LST): 1 file, 2.0 MB; 56 bytes, 1 line, CR LF",
+            "  area 2 \"Doors\": " + flagged.area2,
+            "    list: BBS/DOORS.LST (ROOT/BBS/DOORS.LST): 2 files, 0.0 MB; 106 bytes, 2 lines, CR "
+            "LF",
+            "  totals of the areas seen: " + flagged.totals,
+            "  result: a real run would succeed (exit code 0)",
+        }));
+  }
 }
 
 // A last line without its line end is a line all the same, and a file with
