@@ -470,6 +470,26 @@ TEST(Check, DeviceAsList) {
   EXPECT_EQ(bbs.run().exitCode, 0);
 }
 
+// A display file that is a full device opens and fails the run's first
+// write: the check goes on past the create and says where the run ends.
+TEST(Check, DisplayFileIsAFullDevice) {
+  Bbs bbs;
+  // The test's own device, outside the tree.
+  bbstest::TempDir devices;
+  std::string why = bbstest::makeDeviceNode(devices / "full", "full");
+  if (!why.empty()) GTEST_SKIP() << why;
+  fs::create_symlink(devices / "full", bbs.displayFile());
+  bbstest::RunResult result = bbs.run({"--check", "QUORVEL.CTL"});
+  EXPECT_EQ(result.exitCode, 101) << result.output;
+  EXPECT_TRUE(hasLine(result.output, "! display file: C:\\BBS\\DISPLAY\\DIRSALL.BBS (" +
+                                         bbs.displayFile().string() + "): cannot be written: "))
+      << result.output;
+  EXPECT_NE(result.output.find("; a real run ends at its first write with error 101\r\n"),
+            std::string::npos)
+      << result.output;
+  EXPECT_EQ(bbs.run().exitCode, 101);
+}
+
 // The control file that cannot be opened: nothing else can be read.
 TEST(Check, MissingControlFile) {
   Bbs bbs;

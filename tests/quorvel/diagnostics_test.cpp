@@ -123,8 +123,8 @@ TEST(Diagnostics, BadNumbersNameTheLineTheTextAndTheField) {
       {"more than 32 bits", goodEntry + goodEntry + "C.ZIP         5000000000\r\n", "", "dos",
        listFile + ", line 3: bad numeric format: the file size \"5000000000\" does not fit in 32 "
                   "bits"},
-      {"hexadecimal wider than 32 bits", "D.ZIP         $123456789\r\n", "", "dos",
-       listFile + ", line 1: bad numeric format: the file size \"$123456789\" does not fit in "
+      {"hexadecimal wider than 32 bits", "D.ZIP         $1234abCD9\r\n", "", "dos",
+       listFile + ", line 1: bad numeric format: the file size \"$1234abCD9\" does not fit in "
                   "32 bits"},
       {"a size on the line after a short entry", "\r\nE.ZIP       1x\r\n", "", "dos",
        listFile + ", line 2: bad numeric format: the file size \"1x\" is not a whole number"},

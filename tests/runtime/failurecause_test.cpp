@@ -37,7 +37,8 @@ TEST(FailureCause, WordsForNumbers) {
         Case{201, "value out of range"}, Case{215, "arithmetic overflow"}, Case{77, "error 77"},
         Case{32, "sharing violation: the file is in use"},
         Case{33, "lock violation: the file is in use"}, Case{103, "file not open"},
-        Case{104, "file not open for reading"}, Case{105, "file not open for writing"}}) {
+        Case{104, "file not open for reading"}, Case{105, "file not open for writing"},
+        Case{8, "not enough memory"}}) {
     SCOPED_TRACE(c.code);
     EXPECT_EQ(cause(c.code, "C:\\ANY\\NAME.DAT"), c.words);
     EXPECT_EQ(cause(c.code, ""), c.words);
@@ -99,6 +100,8 @@ TEST(FailureCause, WhatTheHostShows) {
   fs::permissions(dir / "BBS" / "RO.DAT", fs::perms::owner_read);
   bbstest::setEnvironment("DOS_DRIVE_Q", root);
   bbstest::unsetEnvironment("DOS_DRIVE_P");
+  // A drive whose directory leaves no room for a name under it.
+  bbstest::setEnvironment("DOS_DRIVE_R", "/" + std::string(4093, 'r'));
   struct Case {
     std::uint16_t code;
     const char* name;
@@ -113,6 +116,7 @@ TEST(FailureCause, WhatTheHostShows) {
       {5, "q:\\bbs\\ro.dat", "access denied: the file is read-only"},
       {5, "Q:\\BBS", "access denied: it is a directory"},
       {5, "Q:\\BBS\\NEW.DAT", "access denied"},
+      {3, "R:\\BBS\\FILE.DAT", "path not found: the name is too long for the host"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -127,6 +131,7 @@ TEST(FailureCause, WhatTheHostShows) {
   bbstest::setEnvironment("DOS_DRIVE_Q", root + "/gone");
   EXPECT_EQ(cause(3, "Q:\\BBS\\FILE.DAT"), "path not found: no directory " + root + "/gone");
   bbstest::unsetEnvironment("DOS_DRIVE_Q");
+  bbstest::unsetEnvironment("DOS_DRIVE_R");
 }
 
 // A relative name is shown from the current directory; the current
