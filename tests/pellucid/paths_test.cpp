@@ -131,8 +131,11 @@ TEST(NetmailPaths, MessageDirectlyInTheRootDirectory) {
   RunResult r = runProgram(PELLUCID_EXE, {}, options);
   EXPECT_EQ(r.exitCode, 0) << r.output;
   EXPECT_EQ(r.errors, "");
-  // The number is the first one free in the machine's own "/".
+  // The number is the first one free in the machine's own "/". Leftover
+  // temporaries of earlier runs that this run removed are whiteouts in the
+  // layer, not files it wrote.
   auto files = messages(root.written());
+  std::erase_if(files, [](const auto& file) { return !file.first.ends_with(".MSG"); });
   ASSERT_EQ(files.size(), 1u) << (files.empty() ? "" : files.begin()->first);
   EXPECT_TRUE(std::regex_match(files.begin()->first, std::regex("[1-9][0-9]*\\.MSG")))
       << files.begin()->first;
