@@ -330,6 +330,34 @@ TEST(Check, ConfigurationOnStandardInputThatStops) {
   EXPECT_EQ(tree.run({.standardInput = lfOnly}, {}).exitCode, 106);
 }
 
+// A log path longer than 79 characters is cut where the run binds it: the
+// check reads the file of the cut name, as the run does, and tells no other
+// spellings of the whole name's last part, which the run never opens.
+TEST(Check, LogNameCutWhereTheRunCutsIt) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the host paths are compared in their POSIX form";
+#endif
+  const std::string directory(76, 'L');
+  const std::string logPath = directory + "/ABCD/FAX.LOG";  // cut after "AB"
+  NoticeTree tree(config("2:250/10 256\r\n", "Sysop", "NET", logPath));
+  fs::create_directories(tree.dir / directory / "ABCD");
+  writeFile(tree.dir / directory / "AB", standardLog);
+  writeFile(tree.dir / directory / "fax.log", "not read");
+  writeFile(tree.dir / directory / "ABCD" / "FAX.LOG", "not read");
+  RunResult result = tree.run({}, {"--check", "NOTICE.CFG"});
+  std::string output = shown(tree, result);
+  EXPECT_EQ(result.exitCode, 0) << output;
+  const std::string cut = directory + "/AB";
+  EXPECT_NE(
+      output.find("\r\n  fax log: " + cut + " (ROOT/" + cut + "): 47 bytes, 3 lines, CR LF\r\n"),
+      std::string::npos)
+      << output;
+  EXPECT_NE(output.find("\r\n  text line 1 (log line 1): \"Fax from 555 0100\"\r\n"),
+            std::string::npos)
+      << output;
+  EXPECT_TRUE(fs::is_empty(tree.net));
+}
+
 // Arguments after the check's file are ignored, with the usual warning.
 TEST(Check, ArgumentsAfterTheFile) {
   NoticeTree tree;
