@@ -267,6 +267,18 @@ const std::vector<Broken>& brokenCases() {
        0,
        {"! drop file: C:VARNIK.SYS (ROOT/VARNIK.SYS): 51 bytes, 7 lines, CR LF; also present as "
         "varnik.sys in its directory: a run uses VARNIK.SYS\r\n"}},
+      // The drop directory left empty: the drop file is in the current
+      // directory, whose other spellings the check lists too.
+      {"SpellingsInTheCurrentDirectory",
+       [](const path& bbs) {
+         std::string control = bbstest::readFile(bbs / "QUORVEL.CTL");
+         bbstest::writeFile(bbs / "QUORVEL.CTL", control.substr(control.find("\r\n")));
+         fs::copy_file(bbs / "VARNIK.SYS", bbs / "varnik.sys");
+       },
+       true,
+       0,
+       {"! drop file: VARNIK.SYS (ROOT/BBS/VARNIK.SYS): 51 bytes, 7 lines, CR LF; also present "
+        "as varnik.sys in its directory: a run uses VARNIK.SYS\r\n"}},
       // Tabs in the name column: the size is read from its 15th character on.
       {"TabInTheNameColumn",
        [](const path& bbs) {

@@ -106,6 +106,9 @@ TEST(DosName, HostPathsStayInTheirBuffers) {
   EXPECT_EQ(length, 4095u);
   EXPECT_EQ(path[4095], '\0');
   EXPECT_EQ(path[4096], 'x');
+  std::size_t exact = 0;  // a text that fills the path with its zero exactly
+  EXPECT_EQ(rt::appendText(path.data(), exact, std::string(4095, 't').c_str()), 0);
+  EXPECT_EQ(exact, 4095u);
 
   char small[8];
   std::memset(small, 'x', sizeof small);
@@ -210,6 +213,9 @@ TEST_F(DosLayer, MissingFileIs2AndMissingDirectoryIs3) {
   EXPECT_EQ(openCode("NODIR\\NOPE.DAT"), 3);
   bbstest::writeFile(dir_ / "FILE", "x");
   EXPECT_EQ(openCode("FILE\\NOPE.DAT"), 3);
+  // A drive whose directory is missing hides the rest of the path too.
+  bbstest::setEnvironment("DOS_DRIVE_Q", (dir_ / "gone").string());
+  EXPECT_EQ(openCode("Q:\\MWORK\\NOPE.DAT"), 3);
 }
 
 TEST_F(DosLayer, CreateReusesAnExistingEntryInAnyCase) {

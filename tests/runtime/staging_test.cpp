@@ -274,6 +274,7 @@ TEST(Staging, TwoSlotsAndTheStagedNames) {
   int first = -1, second = -1, third = -1;
   ASSERT_EQ(rt::dosOpenStage(a.c_str(), rt::StageMode::replace, "test", first), 0);
   ASSERT_EQ(rt::dosOpenStage(b.c_str(), rt::StageMode::replace, "test", second), 0);
+  third = first;  // a failed open leaves no other stage's number behind
   EXPECT_EQ(rt::dosOpenStage(c.c_str(), rt::StageMode::replace, "test", third), 4);
   EXPECT_EQ(third, -1);
   rt::HostFile file;
@@ -283,6 +284,47 @@ TEST(Staging, TwoSlotsAndTheStagedNames) {
   EXPECT_EQ(rt::dosPublishStage(first), 103);
   EXPECT_EQ(rt::dosPublishStage(-1), 103);
   EXPECT_TRUE(fs::is_empty(dir.path));
+}
+
+// The temporary's name (tag, "-", 16 digits, ".tmp") fits in 80 bytes with
+// its zero, or the stage fails with 3 and makes nothing.
+TEST(Staging, TagOfTheLongestTemporaryName) {
+  TempDir dir;
+  std::string name = dir.path.string() + "/A.TXT";
+  if (name.size() > 79) GTEST_SKIP() << "temporary directory name too long for a DOS name";
+  std::string tooLong(59, 't'), longest(58, 't');
+  int stage = -1;
+  EXPECT_EQ(rt::dosOpenStage(name.c_str(), rt::StageMode::replace, tooLong.c_str(), stage), 3);
+  EXPECT_TRUE(fs::is_empty(dir.path));
+  ASSERT_EQ(rt::dosOpenStage(name.c_str(), rt::StageMode::replace, longest.c_str(), stage), 0);
+  std::vector<std::string> names = entries(dir.path);
+  ASSERT_EQ(names.size(), 1u);
+  EXPECT_TRUE(isTemporary(names[0], longest)) << names[0];
+  rt::dosDiscardStage(stage);
+}
+
+// Erasing a staged name removes its temporary and closes the stage; the
+// entry stays as it was. A temporary that is gone already is 2.
+TEST(Staging, EraseOfAStagedNameRemovesItsTemporary) {
+  TempDir dir;
+  writeFile(dir / "A.TXT", "old");
+  std::string name = hostName(dir / "A.TXT");
+  int stage = -1;
+  ASSERT_EQ(rt::dosOpenStage(name.c_str(), rt::StageMode::replace, "test", stage), 0);
+  writeStaged(name, "new");
+  EXPECT_EQ(rt::dosErase(name.c_str()), 0);
+  EXPECT_EQ(entries(dir.path), std::vector<std::string>{"A.TXT"});
+  EXPECT_EQ(readFile(dir / "A.TXT"), "old");
+  EXPECT_EQ(rt::dosPublishStage(stage), 103);
+#ifndef _WIN32
+  ASSERT_EQ(rt::dosOpenStage(name.c_str(), rt::StageMode::replace, "test", stage), 0);
+  for (const std::string& entry : entries(dir.path)) {
+    if (entry != "A.TXT") fs::remove(dir / entry);
+  }
+  EXPECT_EQ(rt::dosErase(name.c_str()), 2);
+  EXPECT_EQ(rt::dosPublishStage(stage), 103);
+  EXPECT_EQ(readFile(dir / "A.TXT"), "old");
+#endif
 }
 
 // A device is written as it is: its stage publishes nothing, and its slot
