@@ -244,6 +244,13 @@ TEST(Staging, ExclusiveWithoutANextNameFailsWith80) {
   EXPECT_EQ(rt::dosPublishStage(stage), 80);
   EXPECT_EQ(entries(dir.path), std::vector<std::string>{"1.msg"});
   EXPECT_EQ(readFile(dir / "1.msg"), "another program's");
+
+  // A next-name callback that gives up without a code: 80 all the same.
+  const rt::NextStageName givesUp = [](void*, char (&)[80], std::uint16_t&) { return false; };
+  ASSERT_EQ(rt::dosOpenStage(first.c_str(), rt::StageMode::exclusive, "test", stage, givesUp), 0);
+  writeStaged(first, "message");
+  EXPECT_EQ(rt::dosPublishStage(stage), 80);
+  EXPECT_EQ(entries(dir.path), std::vector<std::string>{"1.msg"});
 }
 
 #ifndef _WIN32
