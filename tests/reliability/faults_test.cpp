@@ -312,6 +312,34 @@ TEST(UnreadableList, CountsNoFiles) {
   }
 }
 
+// A list found in another case than the area names it (opened after a
+// look-up) is read as one named as written: a read that comes short where
+// the file ended at the open is its last, with no read of nothing after it.
+TEST(ReadCounts, ListFoundInAnotherCase) {
+  SKIP_UNDER_WINE(bbstest::wineCannot::faultLibrary);
+  QuorvelTree tree;
+  fs::rename(tree.list("TWO.LST"), tree.list("two.lst"));
+  path log = tree.dir / "calls.log";
+  bbstest::RunResult r = runQuorvel(
+      tree, {.fault = {"FAULT_DIR=" + tree.dir.path.string(), "FAULT_LOG=" + log.string()}});
+  ASSERT_EQ(r.exitCode, 0) << r.errors;
+  EXPECT_BYTES(QuorvelTree::expectedDisplay(), bbstest::readFile(tree.display()));
+  // "N call path" lines: the opens and reads of each list.
+  const auto count = [&](const std::string& call, const path& list) {
+    int n = 0;
+    std::istringstream lines(bbstest::readFile(log));
+    for (std::string line; std::getline(lines, line);) {
+      n += line.find(" " + call + " ") != std::string::npos && line.ends_with(list.string());
+    }
+    return n;
+  };
+  for (const path& list : {tree.list("ONE.LST"), tree.list("two.lst")}) {
+    SCOPED_TRACE(list.string());
+    EXPECT_EQ(count("open", list), 1) << bbstest::readFile(log);
+    EXPECT_EQ(count("read", list), 1) << bbstest::readFile(log);
+  }
+}
+
 TEST(Truncated, RecordsEndTheRunWith100) {
   const std::function<void(const QuorvelTree&)> truncations[] = {
       [](const QuorvelTree& t) {
