@@ -454,6 +454,27 @@ TEST(HostErrors, FullDiskAtTheCreate) {
       << m.errors;
 }
 
+// A netmail directory whose entries cannot be flushed: a file system that
+// has no such flush (EINVAL) writes them through, and the run ends with 0;
+// a failing device (EIO) is reported once the message has its name (162).
+TEST(HostErrors, NetmailDirectoryFlush) {
+  SKIP_UNDER_WINE(bbstest::wineCannot::faultLibrary);
+  for (int error : {EINVAL, EIO}) {
+    SCOPED_TRACE(error);
+    PellucidTree mail;
+    bbstest::RunResult m =
+        runPellucid(mail, {.fault = {"FAULT_DIR=" + mail.dir.path.string(), "FAULT_CALL=fsync",
+                                     "FAULT_PATH=" + mail.netmail().string(),
+                                     "FAULT_ERRNO=" + std::to_string(error)}});
+    if (error == EINVAL) {
+      EXPECT_EQ(m.exitCode, 0) << m.output << m.errors;
+    } else {
+      EXPECT_REPORT(m, 162);
+    }
+    EXPECT_EQ(readMessage(mail.netmail() / "3.MSG").substr(190), PellucidTree::expectedText());
+  }
+}
+
 // A failing device (EIO from the host) is a device failure: 162, general
 // failure. The fault library makes every such call on one file fail.
 TEST(DeviceError, Eio) {

@@ -6,13 +6,14 @@
 //                current directory is under it, and descriptors opened so
 //   FAULT_AT     fail the Nth counted call (0 or unset: fail none)
 //   FAULT_PATH   fail every call named by FAULT_CALL (open, read, write,
-//                close or rename, of the renamed file; default open) on this
-//                path instead; a shell pattern
+//                close, fsync or rename, of the renamed file; default open)
+//                on this path instead; a shell pattern
 //                ("*" and so on) matches the names of temporary files
+//                (fsync is not counted: it fails only so)
 //   FAULT_ERRNO  the error of the failed call; unset: EMFILE for the Nth
-//                call an open, EACCES for an open of FAULT_PATH, EIO for read
-//                and close, ENOSPC for write, EACCES for unlink, EBUSY for
-//                rename
+//                call an open, EACCES for an open of FAULT_PATH, EIO for read,
+//                close and fsync, ENOSPC for write, EACCES for unlink, EBUSY
+//                for rename
 //   FAULT_ROOM   with FAULT_CALL=write: the disk holds this many more bytes
 //                of FAULT_PATH, as one that fills up mid-write: a write
 //                takes what still fits (a short write), and once nothing
@@ -92,6 +93,7 @@ using OpenatFn = int (*)(int, const char*, int, ...);
 using ReadFn = ssize_t (*)(int, void*, size_t);
 using WriteFn = ssize_t (*)(int, const void*, size_t);
 using CloseFn = int (*)(int);
+using FsyncFn = int (*)(int);
 using UnlinkFn = int (*)(const char*);
 using FcntlFn = int (*)(int, int, ...);
 using RenameFn = int (*)(const char*, const char*);
@@ -385,6 +387,12 @@ int close(int fd) {
   bool fail = pathFault("close", state.fdPath[fd]) || counted("close", state.fdPath[fd]);
   int result = real<CloseFn>("close")(fd);
   return fail ? failWith(EIO) : result;
+}
+
+int fsync(int fd) {
+  setUp();
+  if (trackedFd(fd) && pathFault("fsync", state.fdPath[fd])) return failWith(EIO);
+  return real<FsyncFn>("fsync")(fd);
 }
 
 int unlink(const char* name) {
