@@ -179,7 +179,7 @@ void serveTaken(Bridge& bridge, int directory, const RequestName& request) {
 // Takes a waiting request: an earlier answer of the node goes, so that the
 // batch file cannot mistake it for this one's, and the request is renamed,
 // so that a new request of the same node is a new file.
-bool take(Bridge& bridge, int directory, const Pending& waiting) {
+bool takeRequest(Bridge& bridge, int directory, const Pending& waiting) {
   unlinkat(directory, answerName(waiting.request).c_str(), 0);
   if (renameat(directory, waiting.fileName.c_str(), directory,
                takenName(waiting.request).c_str()) == 0) {
@@ -207,7 +207,7 @@ bool serveRequests(Bridge& bridge) {
   }
   for (const Pending& p : *pending) {
     if (bridge.stop != nullptr && *bridge.stop != 0) break;
-    if (p.request.state == RequestState::waiting && !take(bridge, directory, p)) continue;
+    if (p.request.state == RequestState::waiting && !takeRequest(bridge, directory, p)) continue;
     serveTaken(bridge, directory, p.request);
   }
   close(directory);
