@@ -90,16 +90,27 @@ TEST(Runtime, StandardInputStaysOpenAfterClose) {
 }
 
 // Messages name the program by its file name, cut to 31 characters.
-TEST(RunError, LongProgramNameIsCutTo31Characters) {
+TEST(RunError, ProgramNameIsTheFileNameCutTo31Characters) {
 #ifdef _WIN32
   GTEST_SKIP() << "the test starts the program through a symbolic link";
 #else
-  bbstest::TempDir dir;
-  const std::string name = "a-program-started-under-a-name-of-44-letters";
-  bbstest::fs::create_symlink(RUNTIME_CHILD_EXE, dir / name);
-  auto r = runProgram((dir / name).string(), {"missing"}, {.workingDirectory = dir.path});
-  EXPECT_EQ(r.exitCode, 2);
-  EXPECT_EQ(r.errors.substr(0, 33), name.substr(0, 31) + ": ") << r.errors;
+  struct Case {
+    std::string started, shown;
+  };
+  const Case cases[] = {
+      {"a-program-started-under-a-name-of-44-letters", "a-program-started-under-a-name-"},
+      // DOS's extension goes, unless nothing would be left of the name.
+      {"CHILD.EXE", "CHILD"},
+      {".EXE", ".EXE"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.started);
+    bbstest::TempDir dir;
+    bbstest::fs::create_symlink(RUNTIME_CHILD_EXE, dir / c.started);
+    auto r = runProgram((dir / c.started).string(), {"missing"}, {.workingDirectory = dir.path});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.errors.substr(0, c.shown.size() + 2), c.shown + ": ") << r.errors;
+  }
 #endif
 }
 
