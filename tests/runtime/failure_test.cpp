@@ -89,6 +89,16 @@ TEST(Runtime, StandardInputStaysOpenAfterClose) {
   EXPECT_EQ(r.output, "first\r\nsecond\r\n");
 }
 
+// A file on standard input closed between the CR and the LF of a line end:
+// the next one starts with that LF, the end of a CR LF, not a lone LF.
+TEST(Runtime, CrLfSplitBetweenTwoFilesOnStandardInput) {
+  auto r = runProgram(RUNTIME_CHILD_EXE, {"echoaftercr"},
+                      {.standardInput = "ab\r\nxy\r\n", .removeEnvironment = {"DOS_LINE_ENDS"}});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.output, "\nxy\r\n");
+  EXPECT_EQ(r.errors, "");
+}
+
 // Messages name the program by its file name, cut to 31 characters.
 TEST(RunError, ProgramNameIsTheFileNameCutTo31Characters) {
 #ifdef _WIN32

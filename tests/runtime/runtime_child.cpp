@@ -37,6 +37,21 @@ void echoInput() {
   rt::writeLineEnd(rt::standardOutput);
 }
 
+// Characters up to a CR read from standard input, which is then closed; the
+// next file on standard input starts at the LF of that CR LF.
+void echoAfterCr() {
+  rt::TextFile in;
+  rt::assign(in, "");
+  rt::openRead(in);
+  while (rt::readChar(in) != '\r') {
+  }
+  rt::close(in);
+  rt::openRead(in);
+  rt::ShortString rest = rt::readLine(in, 255);
+  rt::writeString(rt::standardOutput, rest.view());
+  rt::writeLineEnd(rt::standardOutput);
+}
+
 // Buffered standard output must come out before the report.
 void writeThenFail() {
   rt::writeString(rt::standardOutput, "before");
@@ -99,6 +114,7 @@ int main(int argc, char** argv) {
   if (which.view() == "missing") missingFile();
   if (which.view() == "badnumber") badNumber();
   if (which.view() == "echo") echoInput();
+  if (which.view() == "echoaftercr") echoAfterCr();
   if (which.view() == "fail") writeThenFail();
   if (which.view() == "args") arguments();
   if (which.view() == "interrupt") waitForInterrupt();

@@ -245,4 +245,17 @@ TEST(TextReadState, ReadOfFileNotOpenForReadingIs104) {
   EXPECT_EQ(rt::ioResult(), 104);
 }
 
+// Standard input as a file that must be a disk file: refused with 12, and
+// the text file that held it is closed, as after any failed open.
+TEST(TextReadState, StandardInputRefusedAsADiskFileIsClosed) {
+  rt::pendingError = 0;
+  rt::TextFile f;
+  rt::assign(f, "");
+  rt::unchecked::openRead(f);
+  ASSERT_EQ(rt::ioResult(), 0);
+  rt::unchecked::openReadFile(f);
+  EXPECT_EQ(rt::ioResult(), 12);
+  EXPECT_EQ(f.mode, rt::FileMode::closed);
+}
+
 }  // namespace
