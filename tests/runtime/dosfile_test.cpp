@@ -20,6 +20,9 @@
 #include "namefacts.h"
 #include "rt/recordfile.h"
 #include "rt/textfile.h"
+#ifndef _WIN32
+#include "smallfilesystem.h"
+#endif
 
 namespace {
 
@@ -548,6 +551,39 @@ TEST_F(DosLayer, TooManyOpenFilesIs4) {
   EXPECT_EQ(entries(dir_ / "Net"), std::vector<std::string>{"B.TXT"});
 #endif
 }
+
+#ifndef _WIN32
+// A disk that fills up in the middle of a write takes what fits: 0 and the
+// count written, however few bytes that is (one here: a file filled up to
+// the last byte of its last page); a write with nothing written is 101.
+TEST(DosWrite, DiskFullAfterOneByteIsAShortWrite) {
+  TempDir dir;
+  bbstest::SmallFileSystem small(dir / "small", "size=4k");
+  if (!small.mounted()) GTEST_SKIP() << small.why;
+  fs::path full = small.at / "FULL.TXT";
+  int fd = ::open(full.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  ASSERT_GE(fd, 0);
+  const std::string block(1024, 'x');
+  std::size_t size = 0;
+  for (ssize_t n; (n = ::write(fd, block.data(), block.size())) > 0;) {
+    size += static_cast<std::size_t>(n);
+  }
+  ASSERT_GT(size, 0u);
+  ASSERT_EQ(::ftruncate(fd, static_cast<off_t>(size - 1)), 0);
+  ::close(fd);
+
+  rt::HostFile file;
+  ASSERT_EQ(rt::dosOpen(full.string().c_str(), rt::OpenMode::readWrite, file), 0);
+  std::uint32_t end = 0, written = 0;
+  ASSERT_EQ(rt::dosSeekEnd(file, end), 0);
+  EXPECT_EQ(rt::dosWrite(file, "ab", 2, written), 0);
+  EXPECT_EQ(written, 1u);
+  EXPECT_EQ(rt::dosWrite(file, "b", 1, written), 101);
+  EXPECT_EQ(written, 0u);
+  EXPECT_EQ(rt::dosClose(file), 0);
+  EXPECT_EQ(bbstest::readFile(full), std::string(size - 1, 'x') + "a");
+}
+#endif
 
 #ifdef _WIN32
 TEST(DosErrors, HostErrorsMapOntoDosNumbers) {

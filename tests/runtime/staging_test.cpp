@@ -246,7 +246,7 @@ TEST(Staging, ExclusiveWithoutANextNameFailsWith80) {
   EXPECT_EQ(readFile(dir / "1.msg"), "another program's");
 
   // A next-name callback that gives up without a code: 80 all the same.
-  const rt::NextStageName givesUp = [](void*, char (&)[80], std::uint16_t&) { return false; };
+  const rt::NextStageName givesUp = [](void*, char(&)[80], std::uint16_t&) { return false; };
   ASSERT_EQ(rt::dosOpenStage(first.c_str(), rt::StageMode::exclusive, "test", stage, givesUp), 0);
   writeStaged(first, "message");
   EXPECT_EQ(rt::dosPublishStage(stage), 80);
@@ -291,6 +291,34 @@ TEST(Staging, TwoSlotsAndTheStagedNames) {
   EXPECT_EQ(rt::dosPublishStage(first), 103);
   EXPECT_EQ(rt::dosPublishStage(-1), 103);
   EXPECT_TRUE(fs::is_empty(dir.path));
+}
+
+// A published exclusive stage lets go of every handle it held: files
+// opened afterwards (on POSIX under the numbers it had) stay open when a
+// later stage closes.
+TEST(Staging, HandlesOfAPublishedStageAreNotClosedAgain) {
+  TempDir dir;
+  std::string first = dir.path.string() + "/1.MSG", second = dir.path.string() + "/2.MSG";
+  if (second.size() > 79) GTEST_SKIP() << "temporary directory name too long for a DOS name";
+  writeFile(dir / "A.TXT", "a");
+  writeFile(dir / "B.TXT", "b");
+  int stage = -1;
+  ASSERT_EQ(rt::dosOpenStage(first.c_str(), rt::StageMode::exclusive, "test", stage), 0);
+  writeStaged(first, "message");
+  ASSERT_EQ(rt::dosPublishStage(stage), 0);
+  rt::HostFile a, b;
+  ASSERT_EQ(rt::dosOpen(hostName(dir / "A.TXT").c_str(), rt::OpenMode::readOnly, a), 0);
+  ASSERT_EQ(rt::dosOpen(hostName(dir / "B.TXT").c_str(), rt::OpenMode::readOnly, b), 0);
+  ASSERT_EQ(rt::dosOpenStage(second.c_str(), rt::StageMode::exclusive, "test", stage), 0);
+  rt::dosDiscardStage(stage);
+  for (rt::HostFile* file : {&a, &b}) {
+    char c = 0;
+    std::uint32_t got = 0;
+    EXPECT_EQ(rt::dosRead(*file, &c, 1, got), 0);
+    EXPECT_EQ(got, 1u);
+    EXPECT_EQ(rt::dosClose(*file), 0);
+  }
+  EXPECT_EQ(entries(dir.path), (std::vector<std::string>{"1.MSG", "A.TXT", "B.TXT"}));
 }
 
 // The temporary's name (tag, "-", 16 digits, ".tmp") fits in 80 bytes with
