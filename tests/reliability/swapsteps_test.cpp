@@ -10,6 +10,8 @@
 
 #include <cstring>
 #include <iostream>
+#include <set>
+#include <sstream>
 
 #include "sample.h"
 
@@ -112,6 +114,34 @@ TEST(SwapAtEveryStep, Quorvel) {
   }
   EXPECT_GT(outcomes.steps, 10);
   std::cout << outcomes.line("quorvel") << "\n";
+}
+
+// A user who swaps every temporary for a symbolic link just before its
+// rename: the run makes its file anew three times, then gives up with 5
+// (access denied), never writing the file outside, and leaves no
+// temporary. (The user's last link stays where the rename put it.)
+TEST(SwapBeforeEveryRename, QuorvelGivesUpWith5) {
+  SKIP_UNDER_WINE(bbstest::wineCannot::faultLibrary);
+  QuorvelTree tree;
+  Swap swap;
+  path log = tree.dir / "calls.log";
+  bbstest::RunResult r = runQuorvel(
+      tree, {.fault = {"FAULT_DIR=" + tree.dir.path.string(), "FAULT_SWAP_RENAMES=1",
+                       "FAULT_SWAP_NAME=" + (tree.bbs() / "DISPLAY" / "quorvel-*.tmp").string(),
+                       "FAULT_SWAP_TARGET=" + swap.target.string(), "FAULT_LOG=" + log.string()}});
+  EXPECT_REPORT(r, 5);
+  EXPECT_TRUE(swap.untouched()) << "the file outside the display directory was written";
+  std::set<std::string> temporaries;
+  std::istringstream calls(bbstest::readFile(log));
+  for (std::string line; std::getline(calls, line);) {
+    std::size_t at = line.find(" open ");
+    if (at != std::string::npos && line.find("/DISPLAY/quorvel-") != std::string::npos) {
+      temporaries.insert(line.substr(at + 6));
+    }
+  }
+  EXPECT_EQ(temporaries.size(), 4u) << bbstest::readFile(log);
+  EXPECT_EQ(bbstest::entries(tree.bbs() / "DISPLAY"), std::vector<std::string>{"DIRSALL.BBS"})
+      << "a temporary stays";
 }
 
 // A rename that the checks at the start could not foresee, refused at the

@@ -32,6 +32,10 @@
 //                      renamed over it; FAULT_SWAPPED (a path) is then made,
 //                      holding "swapped", or "reached" where no such file
 //                      was opened yet
+//   FAULT_SWAP_RENAMES with 1, before every rename on the tree of a file
+//                      whose path matches FAULT_SWAP_NAME, that file has its
+//                      name taken by a symbolic link to FAULT_SWAP_TARGET (a
+//                      user who wins every time), without FAULT_SWAP_AT
 //   FAULT_PLANT        made (if missing, with the bytes "foreign") just before
 //                      the first link or linkat on the tree: another program's
 //                      file appearing in the moment before the link
@@ -74,8 +78,9 @@ struct State {
   long long shortenTo = 0;
   char shortenPath[pathMax];
   long count = 0;
-  long swapAt = 0;  // FAULT_SWAP_AT
-  long steps = 0;   // the calls that FAULT_SWAP_AT counts
+  long swapAt = 0;           // FAULT_SWAP_AT
+  bool swapRenames = false;  // FAULT_SWAP_RENAMES
+  long steps = 0;            // the calls that FAULT_SWAP_AT counts
   char swapName[pathMax];
   char swapTarget[pathMax];
   char swapped[pathMax];
@@ -130,6 +135,7 @@ void setUp() {
   if (const char* e = getenv("FAULT_ERRNO")) state.forcedErrno = atoi(e);
   if (const char* r = getenv("FAULT_ROOM")) state.room = atol(r);
   if (const char* at = getenv("FAULT_SWAP_AT")) state.swapAt = atol(at);
+  if (const char* r = getenv("FAULT_SWAP_RENAMES")) state.swapRenames = strcmp(r, "1") == 0;
   if (const char* n = getenv("FAULT_SWAP_NAME")) copyCut(state.swapName, pathMax, n);
   if (const char* t = getenv("FAULT_SWAP_TARGET")) copyCut(state.swapTarget, pathMax, t);
   if (const char* d = getenv("FAULT_SWAPPED")) copyCut(state.swapped, pathMax, d);
@@ -163,16 +169,17 @@ bool under(const char* path) {
          (path[state.dirLength] == '/' || path[state.dirLength] == '\0');
 }
 
+// The name path taken by a symbolic link to FAULT_SWAP_TARGET.
+bool takeName(const char* path) {
+  char link[pathMax + 8];
+  snprintf(link, sizeof link, "%s.lnk", path);
+  return symlink(state.swapTarget, link) == 0 && real<RenameFn>("rename")(link, path) == 0;
+}
+
 // One step of the run on the tree: at FAULT_SWAP_AT, the swap.
 void step() {
   if (state.swapAt == 0 || ++state.steps != state.swapAt) return;
-  bool swapped = false;
-  if (state.lastOpened[0] != '\0') {
-    char link[pathMax + 8];
-    snprintf(link, sizeof link, "%s.lnk", state.lastOpened);
-    swapped = symlink(state.swapTarget, link) == 0 &&
-              real<RenameFn>("rename")(link, state.lastOpened) == 0;
-  }
+  bool swapped = state.lastOpened[0] != '\0' && takeName(state.lastOpened);
   if (state.swapped[0] != '\0') {
     int fd = real<OpenFn>("open")(state.swapped, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd >= 0) {
@@ -409,6 +416,9 @@ int rename(const char* from, const char* to) {
   char full[pathMax];
   const char* path = absolute(from, full);
   if (under(path)) step();
+  if (state.swapRenames && under(path) && fnmatch(state.swapName, path, FNM_PATHNAME) == 0) {
+    takeName(path);
+  }
   if (pathFault("rename", path)) return failWith(EBUSY);
   return real<RenameFn>("rename")(from, to);
 }
