@@ -116,6 +116,40 @@ const LineEndCase lineEndCases[] = {
      {"255"},
      true,
      true},
+    // The same with no other LF of the kind looked for in the second block:
+    // only the LF (or CR LF) that opens it tells that it holds that kind.
+    {"DosCrLfSplitByTheBlockIsTheSecondsOnlyOne",
+     dos,
+     "a\n" + std::string(65533, 'x') + "\r\n" + std::string(70, 'y'),
+     "NL",
+     {"255", std::string(70, 'y')},
+     true,
+     true},
+    {"DosCrLfOpeningTheSecondBlockIsItsOnlyOne",
+     dos,
+     "a\n" + std::string(65534, 'x') + "\r\n" + std::string(70, 'y'),
+     "NL",
+     {"255", std::string(70, 'y')},
+     true,
+     true},
+    // A CR LF recorded, then a lone LF opening the second block and another
+    // one later: the reads pass the first only, which is recorded.
+    {"DosLoneLfOpeningTheSecondBlockIsRecorded",
+     dos,
+     "a\r\n" + std::string(65533, 'x') + "\nb\r\nc\n",
+     "LN",
+     {"a", "255"},
+     true,
+     true},
+    // A window of 65 characters: the one of the last, unfinished group of 64
+    // is an LF, whose kind is found there too.
+    {"DosLoneLfLastOfAWindowOf65",
+     dos,
+     "a\r\n" + std::string(61, 'x') + "\n",
+     "LL",
+     {"a", std::string(61, 'x') + "<LF>"},
+     true,
+     true},
     // DOS_LINE_ENDS=any: a lone LF comes in as CR LF, and is recorded as one.
     {"AnyLfOnly", any, "a\nb\n", "LLE", {"a", "b", "end"}, true, false},
     {"AnyMixed", any, "a\r\nb\nc\rd", "LLLL", {"a", "b", "c", "d"}, true, false},

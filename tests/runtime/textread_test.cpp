@@ -161,6 +161,20 @@ INSTANTIATE_TEST_SUITE_P(
                  "h\r\nab\r\r\ncd\r\n" + tail,
                  "LWLLL",
                  {"h", "0", "ab", "", "cd"}},
+        // A line that ends in the window's second 64 characters, with the
+        // next CR LF in its third: skipLine stops at the first.
+        ReadCase{"SkipLineInTheSecondGroupOf64",
+                 "h\r\n" + std::string(70, 'x') + "\r\n" + std::string(60, 'y') + "\r\n" +
+                     std::string(13, 'z'),
+                 "LLLL",
+                 {"h", std::string(70, 'x'), std::string(60, 'y'), std::string(13, 'z')}},
+        // With both kinds of LF recorded, an LF after a CR LF whose LF ends
+        // the first 64 characters: no CR comes right before it, so it stops
+        // the lines taken in place.
+        ReadCase{"WholeLinesStopAtALoneLfOpeningTheSecondGroupOf64",
+                 "h\ni\r\n" + std::string(57, 'c') + "\r\n\ndd\r\n" + tail,
+                 "LWLL",
+                 {"h<LF>i", "1", "<LF>dd", std::string(20, 't')}},
         ReadCase{"LinesAcrossBufferRefills",
                  std::string(127, 'a') + "\r\n" + std::string(200, 'b') + "\r\nc",
                  "LLL",
