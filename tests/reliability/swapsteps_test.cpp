@@ -194,6 +194,21 @@ TEST(ForeignSpelling, AppearingBeforeTheLink) {
   }
 }
 
+// The message made anew for the next number is flushed before it gets its
+// name, as the first was: that flush failing (a failing device) is the
+// run's report once the message has its name.
+TEST(ForeignSpelling, FlushOfTheFileMadeAnewFails) {
+  SKIP_UNDER_WINE(bbstest::wineCannot::faultLibrary);
+  PellucidTree tree;
+  bbstest::RunResult r = runPellucid(
+      tree, {.fault = {"FAULT_DIR=" + tree.dir.path.string(),
+                       "FAULT_PLANT=" + (tree.netmail() / "3.msg").string(), "FAULT_CALL=fsync",
+                       "FAULT_PATH=" + (tree.netmail() / "pellucid-*.tmp").string(),
+                       "FAULT_FSYNC_AT=2"}});
+  EXPECT_REPORT(r, 162);
+  EXPECT_EQ(bbstest::readFile(tree.netmail() / "5.MSG").substr(190), PellucidTree::expectedText());
+}
+
 }  // namespace
 }  // namespace reliability
 #endif  // _WIN32

@@ -18,6 +18,8 @@
 //                of FAULT_PATH, as one that fills up mid-write: a write
 //                takes what still fits (a short write), and once nothing
 //                fits it fails with ENOSPC
+//   FAULT_FSYNC_AT with FAULT_CALL=fsync: only the Nth fsync of FAULT_PATH
+//                fails
 //   FAULT_LOG    written at exit: one line per counted call, "N call path",
 //                the failed one marked with " FAILED"
 //   FAULT_SHORTEN "N SIZE PATH": just before the Nth counted call, which
@@ -80,6 +82,8 @@ struct State {
   long count = 0;
   long swapAt = 0;           // FAULT_SWAP_AT
   bool swapRenames = false;  // FAULT_SWAP_RENAMES
+  long fsyncAt = 0;          // FAULT_FSYNC_AT
+  long fsyncs = 0;           // the fsyncs of FAULT_PATH so far
   long steps = 0;            // the calls that FAULT_SWAP_AT counts
   char swapName[pathMax];
   char swapTarget[pathMax];
@@ -135,6 +139,7 @@ void setUp() {
   if (const char* e = getenv("FAULT_ERRNO")) state.forcedErrno = atoi(e);
   if (const char* r = getenv("FAULT_ROOM")) state.room = atol(r);
   if (const char* at = getenv("FAULT_SWAP_AT")) state.swapAt = atol(at);
+  if (const char* f = getenv("FAULT_FSYNC_AT")) state.fsyncAt = atol(f);
   if (const char* r = getenv("FAULT_SWAP_RENAMES")) state.swapRenames = strcmp(r, "1") == 0;
   if (const char* n = getenv("FAULT_SWAP_NAME")) copyCut(state.swapName, pathMax, n);
   if (const char* t = getenv("FAULT_SWAP_TARGET")) copyCut(state.swapTarget, pathMax, t);
@@ -398,7 +403,10 @@ int close(int fd) {
 
 int fsync(int fd) {
   setUp();
-  if (trackedFd(fd) && pathFault("fsync", state.fdPath[fd])) return failWith(EIO);
+  if (trackedFd(fd) && pathFault("fsync", state.fdPath[fd]) &&
+      (state.fsyncAt == 0 || ++state.fsyncs == state.fsyncAt)) {
+    return failWith(EIO);
+  }
   return real<FsyncFn>("fsync")(fd);
 }
 
