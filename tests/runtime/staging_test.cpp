@@ -1,6 +1,7 @@
 // Staged files of the DOS file layer: written under a temporary name beside
 // their entry and put in place by one step; the same on every host.
 #ifndef _WIN32
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -320,6 +321,49 @@ TEST(Staging, HandlesOfAPublishedStageAreNotClosedAgain) {
   }
   EXPECT_EQ(entries(dir.path), (std::vector<std::string>{"1.MSG", "A.TXT", "B.TXT"}));
 }
+
+#ifndef _WIN32
+// The user interrupt is held back while a stage changes state, at every
+// publish as at the first: the next-name callback runs inside the publish
+// with SIGINT blocked, and the mask is as before once it returns.
+bool interruptBlocked() {
+  sigset_t now;
+  sigprocmask(SIG_BLOCK, nullptr, &now);
+  return sigismember(&now, SIGINT) == 1;
+}
+
+struct HeldNames {
+  Names names;
+  std::vector<bool> blocked;
+};
+
+bool nextNameNoting(void* context, char (&name)[80], std::uint16_t& code) {
+  auto* held = static_cast<HeldNames*>(context);
+  held->blocked.push_back(interruptBlocked());
+  return nextName(&held->names, name, code);
+}
+
+TEST(Staging, InterruptHeldAtEveryPublish) {
+  TempDir dir;
+  HeldNames held{{dir.path.string()}, {}};
+  std::string first = held.names.dir + "/1.MSG";
+  if (first.size() > 79) GTEST_SKIP() << "temporary directory name too long for a DOS name";
+  ASSERT_FALSE(interruptBlocked());
+  writeFile(dir / "1.MSG", "taken");
+  for (int round = 0; round < 2; ++round) {
+    held.names.number = 1;
+    int stage = -1;
+    ASSERT_EQ(rt::dosOpenStage(first.c_str(), rt::StageMode::exclusive, "test", stage,
+                               nextNameNoting, &held),
+              0);
+    writeStaged(first, "message");
+    EXPECT_EQ(rt::dosPublishStage(stage), 0);
+    EXPECT_FALSE(interruptBlocked());
+  }
+  EXPECT_EQ(held.blocked, (std::vector<bool>{true, true, true}));
+  EXPECT_EQ(entries(dir.path), (std::vector<std::string>{"1.MSG", "2.MSG", "3.MSG"}));
+}
+#endif
 
 // The temporary's name (tag, "-", 16 digits, ".tmp") fits in 80 bytes with
 // its zero, or the stage fails with 3 and makes nothing.
