@@ -4,6 +4,7 @@
 #include <windows.h>
 #else
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -97,6 +98,37 @@ TEST(Runtime, CrLfSplitBetweenTwoFilesOnStandardInput) {
   EXPECT_EQ(r.exitCode, 0);
   EXPECT_EQ(r.output, "\nxy\r\n");
   EXPECT_EQ(r.errors, "");
+}
+
+// Under DOS_LINE_ENDS=any an LF gets a CR unless the character before it
+// is one, also when that character came alone in a read of its own: here a
+// pipe whose writer gives "a\r", "b" and "\nc\n", each once the one before
+// has been read.
+TEST(Runtime, LfAfterACharacterReadAloneFromAPipe) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the test holds the pipe's other end (POSIX)";
+#else
+  bbstest::TempDir dir;
+  bbstest::Launch launch;
+  launch.output = dir / "output";
+  launch.inputPipe = true;
+  launch.extraEnvironment = {"DOS_LINE_ENDS=any"};
+  launch.timeout = 20;
+  bbstest::Started started = bbstest::start(RUNTIME_CHILD_EXE, {"copy"}, launch);
+  for (std::string piece : {"a\r", "b", "\nc\n"}) {
+    ASSERT_EQ(write(started.input, piece.data(), piece.size()), static_cast<ssize_t>(piece.size()));
+    // Until the child has read it: the pipe is empty again.
+    int left = 1;
+    for (int tries = 0; left > 0 && tries < 10000; ++tries) {
+      ASSERT_EQ(ioctl(started.input, FIONREAD, &left), 0);
+      if (left > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(left, 0) << "not read: " << bbstest::showControls(piece);
+  }
+  close(started.input);
+  EXPECT_EQ(bbstest::wait(started), 0);
+  EXPECT_EQ(bbstest::readFile(launch.output), "a\r\nb\r\nc\r\n");
+#endif
 }
 
 // Messages name the program by its file name, cut to 31 characters.

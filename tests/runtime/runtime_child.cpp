@@ -52,6 +52,18 @@ void echoAfterCr() {
   rt::writeLineEnd(rt::standardOutput);
 }
 
+// Copies the lines of standard input to standard output, to its end.
+void copyLines() {
+  rt::TextFile in;
+  rt::assign(in, "");
+  rt::openRead(in);
+  while (!rt::atEnd(in)) {
+    rt::writeString(rt::standardOutput, rt::readLine(in, 255).view());
+    rt::writeLineEnd(rt::standardOutput);
+  }
+  rt::close(in);
+}
+
 // Buffered standard output must come out before the report.
 void writeThenFail() {
   rt::writeString(rt::standardOutput, "before");
@@ -115,6 +127,7 @@ int main(int argc, char** argv) {
   if (which.view() == "badnumber") badNumber();
   if (which.view() == "echo") echoInput();
   if (which.view() == "echoaftercr") echoAfterCr();
+  if (which.view() == "copy") copyLines();
   if (which.view() == "fail") writeThenFail();
   if (which.view() == "args") arguments();
   if (which.view() == "interrupt") waitForInterrupt();
