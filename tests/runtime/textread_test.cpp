@@ -170,11 +170,12 @@ INSTANTIATE_TEST_SUITE_P(
                  {"h", std::string(70, 'x'), std::string(60, 'y'), std::string(13, 'z')}},
         // With both kinds of LF recorded, an LF after a CR LF whose LF ends
         // the first 64 characters: no CR comes right before it, so it stops
-        // the lines taken in place.
+        // the lines taken in place. (The second 64 are whole, and marked as
+        // the first: 131 characters.)
         ReadCase{"WholeLinesStopAtALoneLfOpeningTheSecondGroupOf64",
-                 "h\ni\r\n" + std::string(57, 'c') + "\r\n\ndd\r\n" + tail,
+                 "h\ni\r\n" + std::string(57, 'c') + "\r\n\ndd\r\n" + std::string(60, 't') + "\r\n",
                  "LWLL",
-                 {"h<LF>i", "1", "<LF>dd", std::string(20, 't')}},
+                 {"h<LF>i", "1", "<LF>dd", std::string(60, 't')}},
         ReadCase{"LinesAcrossBufferRefills",
                  std::string(127, 'a') + "\r\n" + std::string(200, 'b') + "\r\nc",
                  "LLL",
