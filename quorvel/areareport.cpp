@@ -72,7 +72,7 @@ std::int32_t addCount(std::int32_t total, std::int32_t more, rt::Site site = rt:
   return total + more;
 }
 
-// Opens the list for reading, unchecked: the existence probe and the open
+// Opens the list for reading with one call: the existence probe and the open
 // of the reading in one, so that the probe's handle is the one read (a
 // probe's close and a second open would add nothing but two failure
 // points). A list that is missing (2), on a path that does not exist (3),
@@ -84,16 +84,16 @@ std::int32_t addCount(std::int32_t total, std::int32_t more, rt::Site site = rt:
 // one. Returns 0 with the list open, or the code of a list that counts
 // nothing.
 std::uint16_t openList(rt::TextFile& list) {
-  rt::unchecked::openReadFile(list);
-  std::uint16_t code = rt::ioResult();
-  if (code == rt::err::fileNotFound || code == rt::err::pathNotFound ||
-      code == rt::err::accessDenied || code == rt::err::notAFile) {
-    return code;
-  }
-  if (code != 0) rt::RunErrorOn(code, list.name, 0);
-  return 0;
+  using rt::err::accessDenied;
+  using rt::err::fileNotFound;
+  using rt::err::notAFile;
+  using rt::err::pathNotFound;
+  // The codes of the lists that count nothing come back. Any other failure
+  // ends the run at this call, whose line the run-time error report names.
+  return rt::openReadFileExcept(list, {fileNotFound, pathNotFound, accessDenied, notAFile});
 }
 
+// What the lines of one list add up to.
 struct Tally {
   std::int32_t files = 0;
   double bytes = 0;

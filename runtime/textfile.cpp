@@ -162,6 +162,16 @@ void openRead(TextFile& file, Site site) {
 void openReadFile(TextFile& file, Site site) {
   checked(site, input, unchecked::openReadFile, file);
 }
+std::uint16_t openReadFileExcept(TextFile& file, std::initializer_list<std::uint16_t> givenBack,
+                                 Site site) {
+  unchecked::openReadFile(file);
+  std::uint16_t code = ioResult();
+  for (std::uint16_t given : givenBack) {
+    if (code == given) return code;
+  }
+  if (code != 0) RunErrorOn(code, file.name, input, site);
+  return 0;
+}
 void create(TextFile& file, Site site) {
   checked(site, output, unchecked::create, file);
 }

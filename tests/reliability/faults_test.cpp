@@ -129,19 +129,26 @@ TEST(FullDisk, MessageTextBeyondTheFileSizeLimit) {
 }
 
 // With fewer descriptors than a step needs, its open fails with 4. The
-// three standard streams and the control file take descriptors 0 to 3.
+// three standard streams and the control file take descriptors 0 to 3;
+// then the home directory's file, the display file, the area file and a
+// list in turn find none left.
 TEST(OpenFiles, QuorvelOutOfDescriptors) {
   SKIP_UNDER_WINE(bbstest::wineCannot::descriptorLimit);
   struct Case {
     int nofile;
     bool displayCreated;  // the display file takes the last descriptor
+    const char* at;       // the report's location
   };
-  for (Case c : {Case{4, false}, Case{5, true}}) {
+  for (Case c : {Case{4, false, "0012:0021"}, Case{5, true, "0010:002A"},
+                 Case{6, true, "0015:00EA"}, Case{7, true, "0015:005D"}}) {
     SCOPED_TRACE(c.nofile);
     QuorvelTree tree;
     Snapshot before = bbstest::snapshot(tree.dir.path);
     bbstest::RunResult r = runQuorvel(tree, {.nofile = c.nofile});
     expectQuorvelStops(tree, before, r, 4, c.displayCreated);
+    EXPECT_NE(r.output.find(std::string("Runtime error 004 at ") + c.at + ".\r\n"),
+              std::string::npos)
+        << r.output;
   }
 }
 

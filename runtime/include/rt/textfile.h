@@ -21,6 +21,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <string_view>
 
 #include "rt/dosfile.h"
@@ -147,6 +148,11 @@ void openRead(TextFile& file, Site site = Site::current());
 // the null device. A pipe, FIFO, socket, terminal or other device (and the
 // empty name, standard input) fails with err::notAFile, without waiting.
 void openReadFile(TextFile& file, Site site = Site::current());
+// openReadFile that gives back the failures whose codes are listed (0: the
+// file is open); any other failure ends the run at the caller's site.
+[[nodiscard]] std::uint16_t openReadFileExcept(TextFile& file,
+                                               std::initializer_list<std::uint16_t> givenBack,
+                                               Site site = Site::current());
 void create(TextFile& file, Site site = Site::current());
 void openAppend(TextFile& file, Site site = Site::current());
 
