@@ -273,24 +273,27 @@ TEST(LineEndWarning, OncePerFileHoweverOftenItIsRead) {
       << errors;
 }
 
+// Both opens for reading: openRead and openReadFile.
 TEST(LineEndWarning, RecordStartsOverAtEveryOpen) {
-  TempDir dir;
-  bbstest::writeFile(dir / "A.TXT", "a\r\nb\n");
-  rt::TextFile f;
-  rt::assign(f, (dir / "A.TXT").string());
-  testing::internal::CaptureStderr();
-  rt::openRead(f);
-  rt::skipLine(f);
-  rt::skipLine(f);
-  EXPECT_TRUE(f.lineEnds.crLf && f.lineEnds.loneLf);
-  rt::close(f);
-  rt::openRead(f);
-  EXPECT_FALSE(f.lineEnds.crLf || f.lineEnds.loneLf);
-  (void)rt::readLine(f, 255);  // for the line end it passes over
-  EXPECT_TRUE(f.lineEnds.crLf);
-  EXPECT_FALSE(f.lineEnds.loneLf);
-  rt::close(f);
-  testing::internal::GetCapturedStderr();
+  for (void (*open)(rt::TextFile&, rt::Site) : {&rt::openRead, &rt::openReadFile}) {
+    TempDir dir;
+    bbstest::writeFile(dir / "A.TXT", "a\r\nb\n");
+    rt::TextFile f;
+    rt::assign(f, (dir / "A.TXT").string());
+    testing::internal::CaptureStderr();
+    open(f, rt::Site::current());
+    rt::skipLine(f);
+    rt::skipLine(f);
+    EXPECT_TRUE(f.lineEnds.crLf && f.lineEnds.loneLf);
+    rt::close(f);
+    open(f, rt::Site::current());
+    EXPECT_FALSE(f.lineEnds.crLf || f.lineEnds.loneLf);
+    (void)rt::readLine(f, 255);  // for the line end it passes over
+    EXPECT_TRUE(f.lineEnds.crLf);
+    EXPECT_FALSE(f.lineEnds.loneLf);
+    rt::close(f);
+    testing::internal::GetCapturedStderr();
+  }
 }
 
 }  // namespace
