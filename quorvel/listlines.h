@@ -122,7 +122,12 @@ struct WindowCount {
 // The lines from the position on, up to the first that the reads one by one
 // must take (see takeLine). Fewer than 4,096 entries, of 99,999,999 bytes
 // at most each: the sum is exact.
-[[gnu::noinline]] inline WindowCount countPlain(rt::TextFile& list) {
+//
+// Built twice, below, each time with the walk (takeWholeLines) and takeLine
+// inside: otherwise both builds call one shared walk, built for no
+// processor in particular. Clang flattens from this function, GCC from the
+// two that take it in.
+[[gnu::always_inline, gnu::flatten]] inline WindowCount countLines(rt::TextFile& list) {
   WindowCount count;
   DigitSums sums;
   rt::takeWholeLines(list, [&count, &sums](const std::uint8_t* line, std::uint32_t length) {
@@ -132,19 +137,18 @@ struct WindowCount {
   return count;
 }
 
+[[gnu::noinline, gnu::flatten]] inline WindowCount countPlain(rt::TextFile& list) {
+  return countLines(list);
+}
+
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(__BMI2__)
 #define QUORVEL_COUNT_BMI 1
 // The same for a processor with BMI1 and BMI2 (every x86-64 of the last ten
 // years): a count of trailing zeros that is 64 for no bit at all, one
 // instruction to clear a word's lowest bit, shifts by any register.
-__attribute__((target("bmi,bmi2"), noinline)) inline WindowCount countBmi(rt::TextFile& list) {
-  WindowCount count;
-  DigitSums sums;
-  rt::takeWholeLines(list, [&count, &sums](const std::uint8_t* line, std::uint32_t length) {
-    return takeLine(line, length, count.files, sums);
-  });
-  count.bytes = sums.total();
-  return count;
+__attribute__((target("bmi,bmi2"), noinline, flatten)) inline WindowCount countBmi(
+    rt::TextFile& list) {
+  return countLines(list);
 }
 #endif
 
